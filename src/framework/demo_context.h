@@ -6,11 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "framework/load_report.h"
 
 struct FrameInputs;
 struct PlatformWindow;
 
 using ProgressCallback = void (*)(double progressStep);
+
+// One tenth of a second of the developer frame-rate log.
+struct FrameRateBin {
+    double time = 0.0;  // seconds of presentation time of the sample kept
+    double value = 0.0; // frames per second
+    int32_t flag = 0;
+};
 
 struct DemoContext {
     // Framework
@@ -24,6 +35,14 @@ struct DemoContext {
     double farPlane = 100.0;
     int32_t screenCopySize = 512;
     int32_t renderTargetMode = 2; // 800 x 600 image inside the 1024 x 1024 buffer
+
+    // Developer aids: frame-rate log and load report. Streams that fail to open stay failed and
+    // swallow every write.
+    std::ofstream frameRateLog;              // written and closed at shutdown
+    double logDuration = 0.0;                // seconds covered by logBins
+    std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
+    std::vector<LoadReportEntry> loadReport; // one entry per texture or mesh load, in load order
+    std::ofstream loadReportFile;            // opened before loading, written once after it
 };
 
 // The one global context, constructed before main runs.
