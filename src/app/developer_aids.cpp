@@ -133,6 +133,10 @@ void recordFrameRate(DemoContext& ctx, double fps, double t, int32_t flag) {
     ctx.logBins[static_cast<size_t>(tenths)] = FrameRateBin{t, fps, flag};
 }
 
+void recordFrameStep(DemoContext& ctx, double timeStep, double t) {
+    recordFrameRate(ctx, 1.0 / std::max(timeStep, 0.00001), t, 0);
+}
+
 void smoothFrameRateBins(std::vector<FrameRateBin>& bins) {
     const size_t n = bins.size();
     for (size_t i = 3; i + 4 <= n; ++i) {

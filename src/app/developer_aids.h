@@ -68,6 +68,10 @@ void openFrameRateLog(DemoContext& ctx, const std::string& path, double duration
 // 0 or past the last bin are dropped.
 void recordFrameRate(DemoContext& ctx, double fps, double t, int32_t flag);
 
+// The frame driver's sample: 1 / max(timeStep, 0.00001) frames per second at presentation time t,
+// flag 0.
+void recordFrameStep(DemoContext& ctx, double timeStep, double t);
+
 // 7-tap smoothing of bins 3 .. N-4, in place and in ascending order, so each bin sees its left
 // neighbours already smoothed. The first and last three bins stay as recorded.
 void smoothFrameRateBins(std::vector<FrameRateBin>& bins);

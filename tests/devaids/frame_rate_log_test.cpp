@@ -27,6 +27,12 @@ TEST(FrameRateLog, SamplesLandInTheirTenthOrAreDropped) {
     EXPECT_EQ(ctx.logBins[123].time, 12.39);
     EXPECT_EQ(ctx.logBins[123].flag, 2);
 
+    // The frame driver's samples: a zero step counts as 0.00001 s.
+    recordFrameStep(ctx, 0.0, 0.0);
+    recordFrameStep(ctx, 0.02, 0.1);
+    EXPECT_DOUBLE_EQ(ctx.logBins[0].value, 100000.0);
+    EXPECT_DOUBLE_EQ(ctx.logBins[1].value, 50.0);
+
     const std::vector<FrameRateBin> before = ctx.logBins;
     for (double t : {450.0, 1e300, -0.05, -1.0, -1e300, std::nan("")}) {
         recordFrameRate(ctx, 99.0, t, 1);
