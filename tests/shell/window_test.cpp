@@ -2,6 +2,7 @@
 
 #include "app/frame_driver_seam.h"
 #include "app/main_loop.h"
+#include "app/startup.h"
 #include "platform/keys.h"
 
 #include <GL/gl.h>
@@ -302,4 +303,18 @@ TEST_F(GlWindow, ProgramEndsWithCodeZeroOnEscapeAndOnClose) {
     EXPECT_EQ(runProgram(6, argv), 0);
     EXPECT_FALSE(demoSettings.fullscreen);
     EXPECT_FALSE(demoSettings.musicEnabled);
+}
+
+TEST_F(GlWindow, FragmentProgramWarningOnlyWhenTheExtensionIsMissing) {
+    EXPECT_FALSE(warnIfNoFragmentPrograms("GL_ARB_multitexture GL_ARB_fragment_program"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(warnIfNoFragmentPrograms("GL_ARB_multitexture GL_ARB_vertex_program"));
+    EXPECT_TRUE(warnIfNoFragmentPrograms(nullptr));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].caption, "  = Tessarvane. QRV 2005 = ");
+    EXPECT_EQ(boxes[0].text,
+              "Graphics card does not support fragment programs. \n \nCards supported are: \n"
+              "-------------------------- \n NVidia Geforce FX+ \n Radeon 9500+ \n \n The demo "
+              "will NOT play properly \n Proceed at your own (planet) risk.");
+    EXPECT_EQ(boxes[0].style, MessageBoxStyle::OkInformation);
 }
