@@ -33,22 +33,22 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
 }
 
 void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: tessarvane [OPTIONS]\n"
-                 "\n"
-                 "Plays the Tessarvane presentation. A setup dialog asks for music and windowed\n"
-                 "mode first; the options below preset its boxes or skip it.\n"
-                 "\n"
-                 "options:\n"
-                 "  --windowed     tick \"Windowed\": an 800 x 600 window instead of full screen\n"
-                 "  --fullscreen   leave \"Windowed\" unticked (the default)\n"
-                 "  --no-music     untick \"Music\": no sound, the picture runs on its own clock\n"
-                 "  --no-dialog    run at once with the choices above, without the dialog\n"
-                 "  --data DIR     run directory holding textures/, meshes/, cgeffects/ and music/\n"
-                 "                 (default: the directory of the program)\n"
-                 "  -h, --help     show this text\n"
-                 "\n"
-                 "While it plays, Escape quits. With no display (SDL_VIDEODRIVER=offscreen) the\n"
-                 "dialog cannot be shown and the run starts with its choices; full screen falls\n"
-                 "back to a window, and messages go to stderr.\n");
+    std::fprintf(
+        out, "usage: tessarvane [OPTIONS]\n"
+             "\n"
+             "Plays the Tessarvane presentation. A setup dialog asks for music and windowed\n"
+             "mode first; the options below preset its boxes or skip it.\n"
+             "\n"
+             "options:\n"
+             "  --windowed     tick \"Windowed\": an 800 x 600 window instead of full screen\n"
+             "  --fullscreen   leave \"Windowed\" unticked (the default)\n"
+             "  --no-music     untick \"Music\": no sound, the picture runs on its own clock\n"
+             "  --no-dialog    run at once with the choices above, without the dialog\n"
+             "  --data DIR     run directory holding textures/, meshes/, cgeffects/ and music/\n"
+             "                 (default: the directory of the program)\n"
+             "  -h, --help     show this text\n"
+             "\n"
+             "While it plays, Escape quits. With no display (SDL_VIDEODRIVER=offscreen) the\n"
+             "dialog cannot be shown and the run starts with its choices; full screen falls\n"
+             "back to a window, and messages go to stderr.\n");
 }

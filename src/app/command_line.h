@@ -9,7 +9,7 @@ struct CommandLine {
     bool music = true;     // preset of the "Music" box
     bool windowed = false; // preset of the "Windowed" box
     bool skipDialog = false;
-    std::string dataDir;   // empty: the program's own directory
+    std::string dataDir; // empty: the program's own directory
 };
 
 // False with a message in `error` when the arguments are not understood.

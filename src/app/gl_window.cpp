@@ -73,8 +73,8 @@ bool createGlWindow(const char* title, int width, int height, int bits, bool ful
     format.colourBits = bits;
     // SDL fixes the pixel format when it creates the window, so a format the display cannot give
     // surfaces here as a window creation failure.
-    window = platformCreateWindow(title, position, position, width, height,
-                                  demoSettings.fullscreen, format);
+    window = platformCreateWindow(title, position, position, width, height, demoSettings.fullscreen,
+                                  format);
     if (!window) {
         return fail("Window Creation Error.");
     }
@@ -108,16 +108,24 @@ void resizeGlScene(int width, int height) {
 
 void handleWindowEvent(const PlatformEvent& event) {
     switch (event.kind) {
-    case PlatformEventKind::Minimised: demoSettings.windowActive = false; break;
-    case PlatformEventKind::Restored: demoSettings.windowActive = true; break;
-    case PlatformEventKind::Close: postQuitMessage(0); break;
+    case PlatformEventKind::Minimised:
+        demoSettings.windowActive = false;
+        break;
+    case PlatformEventKind::Restored:
+        demoSettings.windowActive = true;
+        break;
+    case PlatformEventKind::Close:
+        postQuitMessage(0);
+        break;
     case PlatformEventKind::KeyDown:
     case PlatformEventKind::KeyUp:
         if (event.key >= 0 && event.key < kKeyCount) {
             keys[event.key] = event.kind == PlatformEventKind::KeyDown;
         }
         break;
-    case PlatformEventKind::Resized: resizeGlScene(event.width, event.height); break;
+    case PlatformEventKind::Resized:
+        resizeGlScene(event.width, event.height);
+        break;
     case PlatformEventKind::ButtonDown:
     case PlatformEventKind::ButtonUp: {
         bool down = event.kind == PlatformEventKind::ButtonDown;
@@ -171,10 +179,16 @@ void killGlWindow() {
     }
 }
 
-PlatformWindow* glWindow() { return window; }
+PlatformWindow* glWindow() {
+    return window;
+}
 
-bool quitMessagePosted() { return quitPosted; }
-int quitMessageCode() { return quitCode; }
+bool quitMessagePosted() {
+    return quitPosted;
+}
+int quitMessageCode() {
+    return quitCode;
+}
 void postQuitMessage(int code) {
     quitPosted = true;
     quitCode = code;

@@ -15,7 +15,9 @@ void initSharedRenderTarget(DemoContext&) {}
 
 void loadSharedTextures(DemoContext&) {}
 
-void buildPreviewScenes(DemoContext&) { setHandoverFlags(true, true, true, true, true, false); }
+void buildPreviewScenes(DemoContext&) {
+    setHandoverFlags(true, true, true, true, true, false);
+}
 
 void buildPresentationScenes(DemoContext&) {
     setHandoverFlags(false, false, false, false, false, false);

@@ -8,7 +8,8 @@
 
 void platformSetFocusWindow(uint32_t windowId); // platform.cpp
 
-// ---- the state machine ------------------------------------------------------------------------------
+// ---- the state machine
+// ------------------------------------------------------------------------------
 
 namespace {
 
@@ -22,7 +23,9 @@ int controlIndex(const Dialog& dialog, int id) {
     return -1;
 }
 
-bool focusable(const DialogControl& control) { return control.kind != DialogControlKind::GroupBox; }
+bool focusable(const DialogControl& control) {
+    return control.kind != DialogControlKind::GroupBox;
+}
 
 void sendCommand(Dialog& dialog, int id) {
     if (!dialog.ended) {
@@ -109,13 +112,15 @@ void dialogPressKey(Dialog& dialog, DialogKey key) {
     switch (key) {
     case DialogKey::Enter: {
         // Enter presses the focused push button, otherwise the default one.
-        bool onButton = dialog.focus >= 0 &&
-                        (controls[dialog.focus].kind == DialogControlKind::Button ||
-                         controls[dialog.focus].kind == DialogControlKind::DefaultButton);
+        bool onButton =
+            dialog.focus >= 0 && (controls[dialog.focus].kind == DialogControlKind::Button ||
+                                  controls[dialog.focus].kind == DialogControlKind::DefaultButton);
         sendCommand(dialog, onButton ? controls[dialog.focus].id : defaultButtonId(dialog));
         break;
     }
-    case DialogKey::Escape: sendCommand(dialog, kIdCancel); break;
+    case DialogKey::Escape:
+        sendCommand(dialog, kIdCancel);
+        break;
     case DialogKey::Space:
         if (dialog.focus >= 0) {
             dialogActivateControl(dialog, controls[dialog.focus].id);
@@ -135,7 +140,9 @@ void dialogPressKey(Dialog& dialog, DialogKey key) {
     }
 }
 
-void dialogCloseBox(Dialog& dialog) { sendCommand(dialog, kIdCancel); }
+void dialogCloseBox(Dialog& dialog) {
+    sendCommand(dialog, kIdCancel);
+}
 
 // A click counts when the button goes down and up over the same control, as with push buttons
 // everywhere.
@@ -157,7 +164,8 @@ int dialogControlAt(const Dialog& dialog, int pixelX, int pixelY) {
     return index < 0 ? 0 : dialog.layout->controls[index].id;
 }
 
-// ---- drawing --------------------------------------------------------------------------------------------------
+// ---- drawing
+// --------------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -202,7 +210,9 @@ const Glyph& glyphFor(char c) {
     return kUnknownGlyph;
 }
 
-int textWidth(const char* text) { return static_cast<int>(std::strlen(text)) * kGlyphAdvance; }
+int textWidth(const char* text) {
+    return static_cast<int>(std::strlen(text)) * kGlyphAdvance;
+}
 
 void drawText(SDL_Renderer* r, const char* text, int x, int y) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -225,7 +235,9 @@ SDL_Rect pixelRect(const DialogControl& c) {
                     c.height * kDialogUnitPixels};
 }
 
-void setColour(SDL_Renderer* r, int grey) { SDL_SetRenderDrawColor(r, grey, grey, grey, 255); }
+void setColour(SDL_Renderer* r, int grey) {
+    SDL_SetRenderDrawColor(r, grey, grey, grey, 255);
+}
 
 void drawFocus(SDL_Renderer* r, SDL_Rect box) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -306,8 +318,12 @@ void drawDialog(SDL_Renderer* r, const Dialog& dialog) {
         const DialogControl& c = controls[i];
         bool focused = dialog.focus == static_cast<int>(i);
         switch (c.kind) {
-        case DialogControlKind::GroupBox: drawGroupBox(r, c); break;
-        case DialogControlKind::AutoCheckBox: drawCheckBox(r, c, dialog.checked[i], focused); break;
+        case DialogControlKind::GroupBox:
+            drawGroupBox(r, c);
+            break;
+        case DialogControlKind::AutoCheckBox:
+            drawCheckBox(r, c, dialog.checked[i], focused);
+            break;
         case DialogControlKind::DefaultButton:
         case DialogControlKind::Button:
             drawButton(r, c, focused, dialog.pressed == static_cast<int>(i));
@@ -319,7 +335,9 @@ void drawDialog(SDL_Renderer* r, const Dialog& dialog) {
 
 void handleDialogEvent(Dialog& dialog, const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: dialogCloseBox(dialog); break;
+    case SDL_QUIT:
+        dialogCloseBox(dialog);
+        break;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             dialogCloseBox(dialog);
@@ -328,11 +346,20 @@ void handleDialogEvent(Dialog& dialog, const SDL_Event& e) {
     case SDL_KEYDOWN:
         switch (e.key.keysym.sym) {
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: dialogPressKey(dialog, DialogKey::Enter); break;
-        case SDLK_ESCAPE: dialogPressKey(dialog, DialogKey::Escape); break;
-        case SDLK_SPACE: dialogPressKey(dialog, DialogKey::Space); break;
-        case SDLK_TAB: dialogPressKey(dialog, DialogKey::Tab); break;
-        default: break;
+        case SDLK_KP_ENTER:
+            dialogPressKey(dialog, DialogKey::Enter);
+            break;
+        case SDLK_ESCAPE:
+            dialogPressKey(dialog, DialogKey::Escape);
+            break;
+        case SDLK_SPACE:
+            dialogPressKey(dialog, DialogKey::Space);
+            break;
+        case SDLK_TAB:
+            dialogPressKey(dialog, DialogKey::Tab);
+            break;
+        default:
+            break;
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
@@ -345,7 +372,8 @@ void handleDialogEvent(Dialog& dialog, const SDL_Event& e) {
             dialogMouseUp(dialog, e.button.x, e.button.y);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

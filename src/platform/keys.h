@@ -15,6 +15,6 @@ constexpr int kKeyLeft = 0x25;
 constexpr int kKeyUp = 0x26;
 constexpr int kKeyRight = 0x27;
 constexpr int kKeyDown = 0x28;
-constexpr int kKeyDigit0 = 0x30; // '0'..'9' are 0x30..0x39
+constexpr int kKeyDigit0 = 0x30;  // '0'..'9' are 0x30..0x39
 constexpr int kKeyLetterA = 0x41; // 'A'..'Z' are 0x41..0x5A
 constexpr int kKeyF1 = 0x70;      // F1..F12 are 0x70..0x7B

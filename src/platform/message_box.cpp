@@ -12,10 +12,13 @@ MessageBoxResponder responder;
 
 Uint32 sdlFlags(MessageBoxStyle style) {
     switch (style) {
-    case MessageBoxStyle::OkInformation: return SDL_MESSAGEBOX_INFORMATION;
+    case MessageBoxStyle::OkInformation:
+        return SDL_MESSAGEBOX_INFORMATION;
     case MessageBoxStyle::OkExclamation:
-    case MessageBoxStyle::YesNoExclamation: return SDL_MESSAGEBOX_WARNING;
-    case MessageBoxStyle::OkStop: return SDL_MESSAGEBOX_ERROR;
+    case MessageBoxStyle::YesNoExclamation:
+        return SDL_MESSAGEBOX_WARNING;
+    case MessageBoxStyle::OkStop:
+        return SDL_MESSAGEBOX_ERROR;
     }
     return SDL_MESSAGEBOX_INFORMATION;
 }
@@ -72,4 +75,6 @@ MessageBoxAnswer showMessageBox(const char* caption, const char* text, MessageBo
     return pressed == 1 ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
 }
 
-void setMessageBoxResponder(MessageBoxResponder newResponder) { responder = std::move(newResponder); }
+void setMessageBoxResponder(MessageBoxResponder newResponder) {
+    responder = std::move(newResponder);
+}

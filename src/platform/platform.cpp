@@ -40,23 +40,36 @@ int virtualKeyFromSdl(SDL_Keycode key) {
         return kKeyF1 + (key - SDLK_F1);
     }
     switch (key) {
-    case SDLK_ESCAPE: return kKeyEscape;
+    case SDLK_ESCAPE:
+        return kKeyEscape;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kKeyReturn;
-    case SDLK_SPACE: return kKeySpace;
-    case SDLK_TAB: return kKeyTab;
-    case SDLK_BACKSPACE: return kKeyBackspace;
+    case SDLK_KP_ENTER:
+        return kKeyReturn;
+    case SDLK_SPACE:
+        return kKeySpace;
+    case SDLK_TAB:
+        return kKeyTab;
+    case SDLK_BACKSPACE:
+        return kKeyBackspace;
     case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return kKeyShift;
+    case SDLK_RSHIFT:
+        return kKeyShift;
     case SDLK_LCTRL:
-    case SDLK_RCTRL: return kKeyControl;
+    case SDLK_RCTRL:
+        return kKeyControl;
     case SDLK_LALT:
-    case SDLK_RALT: return kKeyAlt;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_UP: return kKeyUp;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_DOWN: return kKeyDown;
-    default: return -1;
+    case SDLK_RALT:
+        return kKeyAlt;
+    case SDLK_LEFT:
+        return kKeyLeft;
+    case SDLK_UP:
+        return kKeyUp;
+    case SDLK_RIGHT:
+        return kKeyRight;
+    case SDLK_DOWN:
+        return kKeyDown;
+    default:
+        return -1;
     }
 }
 
@@ -68,19 +81,27 @@ SDL_Keycode sdlKeyFromVirtual(int key) {
         return SDLK_0 + (key - kKeyDigit0);
     }
     switch (key) {
-    case kKeyEscape: return SDLK_ESCAPE;
-    case kKeyReturn: return SDLK_RETURN;
-    case kKeySpace: return SDLK_SPACE;
-    case kKeyTab: return SDLK_TAB;
-    default: return SDLK_UNKNOWN;
+    case kKeyEscape:
+        return SDLK_ESCAPE;
+    case kKeyReturn:
+        return SDLK_RETURN;
+    case kKeySpace:
+        return SDLK_SPACE;
+    case kKeyTab:
+        return SDLK_TAB;
+    default:
+        return SDLK_UNKNOWN;
     }
 }
 
 uint8_t sdlButton(MouseButton button) {
     switch (button) {
-    case MouseButton::Left: return SDL_BUTTON_LEFT;
-    case MouseButton::Right: return SDL_BUTTON_RIGHT;
-    case MouseButton::Middle: return SDL_BUTTON_MIDDLE;
+    case MouseButton::Left:
+        return SDL_BUTTON_LEFT;
+    case MouseButton::Right:
+        return SDL_BUTTON_RIGHT;
+    case MouseButton::Middle:
+        return SDL_BUTTON_MIDDLE;
     }
     return SDL_BUTTON_LEFT;
 }
@@ -132,24 +153,38 @@ SDL_Event toSdlEvent(const SyntheticEvent& s) {
 
 bool translateWindowEvent(const SDL_WindowEvent& w, PlatformEvent& out) {
     switch (w.event) {
-    case SDL_WINDOWEVENT_MINIMIZED: out.kind = PlatformEventKind::Minimised; return true;
-    case SDL_WINDOWEVENT_RESTORED: out.kind = PlatformEventKind::Restored; return true;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        out.kind = PlatformEventKind::Minimised;
+        return true;
+    case SDL_WINDOWEVENT_RESTORED:
+        out.kind = PlatformEventKind::Restored;
+        return true;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         out.kind = PlatformEventKind::Resized;
         out.width = w.data1;
         out.height = w.data2;
         return true;
-    case SDL_WINDOWEVENT_CLOSE: out.kind = PlatformEventKind::Close; return true;
-    default: return false;
+    case SDL_WINDOWEVENT_CLOSE:
+        out.kind = PlatformEventKind::Close;
+        return true;
+    default:
+        return false;
     }
 }
 
 bool translateMouseButton(uint8_t button, MouseButton& out) {
     switch (button) {
-    case SDL_BUTTON_LEFT: out = MouseButton::Left; return true;
-    case SDL_BUTTON_RIGHT: out = MouseButton::Right; return true;
-    case SDL_BUTTON_MIDDLE: out = MouseButton::Middle; return true;
-    default: return false;
+    case SDL_BUTTON_LEFT:
+        out = MouseButton::Left;
+        return true;
+    case SDL_BUTTON_RIGHT:
+        out = MouseButton::Right;
+        return true;
+    case SDL_BUTTON_MIDDLE:
+        out = MouseButton::Middle;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -165,7 +200,9 @@ int wheelUnits(const SDL_MouseWheelEvent& w) {
 
 bool translateEvent(const SDL_Event& e, PlatformEvent& out) {
     switch (e.type) {
-    case SDL_QUIT: out.kind = PlatformEventKind::Close; return true;
+    case SDL_QUIT:
+        out.kind = PlatformEventKind::Close;
+        return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         out.key = virtualKeyFromSdl(e.key.keysym.sym);
@@ -174,7 +211,8 @@ bool translateEvent(const SDL_Event& e, PlatformEvent& out) {
         }
         out.kind = e.type == SDL_KEYDOWN ? PlatformEventKind::KeyDown : PlatformEventKind::KeyUp;
         return true;
-    case SDL_WINDOWEVENT: return translateWindowEvent(e.window, out);
+    case SDL_WINDOWEVENT:
+        return translateWindowEvent(e.window, out);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (!translateMouseButton(e.button.button, out.button)) {
@@ -187,13 +225,15 @@ bool translateEvent(const SDL_Event& e, PlatformEvent& out) {
         out.kind = PlatformEventKind::Wheel;
         out.wheelDelta = wheelUnits(e.wheel);
         return out.wheelDelta != 0;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-// ---- video subsystem -----------------------------------------------------------------------------------
+// ---- video subsystem
+// -----------------------------------------------------------------------------------
 
 bool platformInitVideo() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -224,16 +264,20 @@ bool platformHasDisplay() {
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    bool visible = driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    bool visible =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     if (!started) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     return visible;
 }
 
-void platformShutdown() { SDL_Quit(); }
+void platformShutdown() {
+    SDL_Quit();
+}
 
-// ---- display mode ------------------------------------------------------------------------------------------------
+// ---- display mode
+// ------------------------------------------------------------------------------------------------
 
 bool platformFullscreenModeAvailable(int width, int height) {
     if (faults.fullscreenMode == 1) {
@@ -251,11 +295,16 @@ bool platformFullscreenModeAvailable(int width, int height) {
            closest.h >= height;
 }
 
-void platformShowCursor(bool shown) { SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE); }
+void platformShowCursor(bool shown) {
+    SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
 
-bool platformCursorShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+bool platformCursorShown() {
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
 
-// ---- window and GL context --------------------------------------------------------------------------------------------
+// ---- window and GL context
+// --------------------------------------------------------------------------------------------
 
 PlatformWindow* platformCreateWindow(const char* title, int x, int y, int width, int height,
                                      bool fullscreen, const PixelFormatRequest& format) {
@@ -320,7 +369,9 @@ bool platformDeleteContext(PlatformWindow* window) {
     return true;
 }
 
-bool platformReleaseDevice(PlatformWindow*) { return !faults.failReleaseDevice; }
+bool platformReleaseDevice(PlatformWindow*) {
+    return !faults.failReleaseDevice;
+}
 
 bool platformHasContext(const PlatformWindow* window) {
     return window && window->context != nullptr;
@@ -382,7 +433,8 @@ bool platformScreenSaverSuppressed() {
     return screenSaverSuppressed && !SDL_IsScreenSaverEnabled();
 }
 
-// ---- events --------------------------------------------------------------------------------------------------------------
+// ---- events
+// --------------------------------------------------------------------------------------------------------------
 
 bool platformPollEvent(PlatformEvent& event) {
     platformDeliverScheduledEvents();
@@ -396,13 +448,19 @@ bool platformPollEvent(PlatformEvent& event) {
     return false;
 }
 
-// ---- performance counter ---------------------------------------------------------------------------------------------------
+// ---- performance counter
+// ---------------------------------------------------------------------------------------------------
 
-uint64_t platformCounter() { return SDL_GetPerformanceCounter(); }
+uint64_t platformCounter() {
+    return SDL_GetPerformanceCounter();
+}
 
-uint64_t platformCounterFrequency() { return SDL_GetPerformanceFrequency(); }
+uint64_t platformCounterFrequency() {
+    return SDL_GetPerformanceFrequency();
+}
 
-// ---- files ---------------------------------------------------------------------------------------------------------------------
+// ---- files
+// ---------------------------------------------------------------------------------------------------------------------
 
 std::string platformProgramDirectory() {
     char* base = SDL_GetBasePath();
@@ -414,13 +472,16 @@ std::string platformProgramDirectory() {
     return dir;
 }
 
-// ---- test hooks ------------------------------------------------------------------------------------------------------------------
+// ---- test hooks
+// ------------------------------------------------------------------------------------------------------------------
 
 void platformScheduleEvent(int afterIdleTurns, const SyntheticEvent& event) {
     scheduledEvents.push_back({idleTurns + afterIdleTurns, event});
 }
 
-void platformClearScheduledEvents() { scheduledEvents.clear(); }
+void platformClearScheduledEvents() {
+    scheduledEvents.clear();
+}
 
 void platformDeliverScheduledEvents() {
     if (scheduledEvents.empty() || !SDL_WasInit(SDL_INIT_EVENTS)) {
@@ -438,9 +499,15 @@ void platformDeliverScheduledEvents() {
     scheduledEvents.swap(waiting);
 }
 
-void platformCountIdleTurn() { ++idleTurns; }
+void platformCountIdleTurn() {
+    ++idleTurns;
+}
 
-PlatformFaults& platformFaults() { return faults; }
+PlatformFaults& platformFaults() {
+    return faults;
+}
 
 // Lets the dialog runner address synthetic events to its own window.
-void platformSetFocusWindow(uint32_t windowId) { focusWindowId = windowId; }
+void platformSetFocusWindow(uint32_t windowId) {
+    focusWindowId = windowId;
+}

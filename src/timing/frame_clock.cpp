@@ -26,6 +26,10 @@ double clockElapsed() {
     return accumulated;
 }
 
-void setClockSource(const ClockSource& newSource) { source = newSource; }
+void setClockSource(const ClockSource& newSource) {
+    source = newSource;
+}
 
-void useDefaultClockSource() { source = ClockSource{platformCounter, platformCounterFrequency}; }
+void useDefaultClockSource() {
+    source = ClockSource{platformCounter, platformCounterFrequency};
+}

@@ -8,7 +8,9 @@ uint64_t fakeCount = 0;
 uint64_t fakeFrequency = 1000;
 int frequencyQueries = 0;
 
-uint64_t fakeCounter() { return fakeCount; }
+uint64_t fakeCounter() {
+    return fakeCount;
+}
 uint64_t fakeCounterFrequency() {
     ++frequencyQueries;
     return fakeFrequency;

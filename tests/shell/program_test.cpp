@@ -47,7 +47,8 @@ TEST(Program, HelpAndBadArguments) {
 }
 
 TEST(Program, NoVideoDriverReportsTheWindowClassFailureAndExitsZero) {
-    ProgramRun run = runBuiltProgram("SDL_VIDEODRIVER=nonesuch", "--no-dialog --windowed --no-music");
+    ProgramRun run =
+        runBuiltProgram("SDL_VIDEODRIVER=nonesuch", "--no-dialog --windowed --no-music");
     EXPECT_EQ(run.code, 0);
     EXPECT_NE(run.output.find("[ERROR]\nFailed To Register The Window Class."), std::string::npos)
         << run.output;
