@@ -318,3 +318,22 @@ TEST_F(GlWindow, FragmentProgramWarningOnlyWhenTheExtensionIsMissing) {
               "will NOT play properly \n Proceed at your own (planet) risk.");
     EXPECT_EQ(boxes[0].style, MessageBoxStyle::OkInformation);
 }
+
+TEST_F(GlWindow, EntryReturnsZeroWhenTheWindowCannotOpen) {
+    CommandLine choices;
+    choices.skipDialog = true; // full screen, as the dialog's defaults
+    platformFaults().fullscreenMode = 1;
+    questionAnswer = MessageBoxAnswer::No;
+    EXPECT_EQ(winMain(choices), 0);
+    EXPECT_EQ(boxTexts().back(), "Program Will Now Close.");
+
+    resetShellState();
+    platformFaults() = PlatformFaults();
+    platformFaults().failCreateContext = true;
+    boxes.clear();
+    EXPECT_EQ(winMain(choices), 0);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{"Can't Create A GL Rendering Context."});
+    // The release override ran before the window was asked for.
+    EXPECT_FALSE(demoSettings.developerMode);
+    EXPECT_EQ(demoSettings.runMode, 1);
+}
