@@ -1,8 +1,12 @@
 #include "app/developer_options.h"
 
+#include "app/settings.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -76,6 +80,27 @@ OptionResult parseDeveloperOption(int argc, const char* const* argv, int& index,
     return OptionResult::NotMine;
 }
 
+void resolveDeveloperFilesDir(DeveloperOptions& options) {
+    std::error_code error;
+    const std::filesystem::path dir = options.filesDir.empty() ? "." : options.filesDir;
+    const std::filesystem::path absolute = std::filesystem::absolute(dir, error);
+    if (!error) {
+        options.filesDir = absolute.lexically_normal().string();
+    }
+}
+
+void applyDeveloperOptions(const DeveloperOptions& options, DemoSettings& settings) {
+    if (options.developer) {
+        settings.releaseBuild = false;
+    }
+    if (options.startSection > 0) {
+        settings.startSection = options.startSection;
+    }
+    settings.perfLogEnabled = settings.perfLogEnabled || options.frameLog;
+    settings.loadReportEnabled = settings.loadReportEnabled || options.loadReport;
+    settings.developerFilesDir = options.filesDir;
+}
+
 void printDeveloperUsage(std::FILE* out) {
     std::fprintf(
         out,
@@ -83,7 +108,7 @@ void printDeveloperUsage(std::FILE* out) {
         "  --developer    developer run: no dialog, a window, the logo scene alone, position\n"
         "                 and frame rate in the title bar, instant quit; the wheel warps time\n"
         "                 and the middle button records a camera mark (copied to the clipboard\n"
-        "                 when Escape quits)\n"
+        "                 when Escape quits); --no-music still applies\n"
         "  --start-section N\n"
         "                 jump to section N (1..5) on the first frame\n"
         "  --frame-log    write the frame rate of every tenth of a second to\n"
