@@ -29,21 +29,30 @@ void applyBoundary(const Field& g, int kind, std::vector<double>& x) {
     x[g.at(n + 1, n + 1)] = 0.5 * (x[g.at(n, n + 1)] + x[g.at(n + 1, n)]);
 }
 
-void diffuse(const Field& g, int kind, std::vector<double>& target,
-             const std::vector<double>& source, double viscosity, double dt) {
+// Diffuses u into uTarget and v into vTarget. The two fields never meet, so they are swept in
+// the same loop: the result is the same as diffusing u and then v, but the two dependency chains
+// of the Gauss-Seidel updates overlap.
+void diffusePair(const Field& g, std::vector<double>& uTarget, const std::vector<double>& uSource,
+                 std::vector<double>& vTarget, const std::vector<double>& vSource,
+                 double viscosity, double dt) {
     const int n = g.n;
     const double a = dt * viscosity * n * n;
     const double denominator = 1.0 + 4.0 * a;
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= n; ++j) {
-                target[g.at(i, j)] =
-                    (source[g.at(i, j)] + a * (target[g.at(i - 1, j)] + target[g.at(i + 1, j)] +
-                                               target[g.at(i, j - 1)] + target[g.at(i, j + 1)])) /
+                const int c = g.at(i, j), w = g.at(i - 1, j), e = g.at(i + 1, j);
+                const int s = g.at(i, j - 1), nn = g.at(i, j + 1);
+                uTarget[c] =
+                    (uSource[c] + a * (uTarget[w] + uTarget[e] + uTarget[s] + uTarget[nn])) /
+                    denominator;
+                vTarget[c] =
+                    (vSource[c] + a * (vTarget[w] + vTarget[e] + vTarget[s] + vTarget[nn])) /
                     denominator;
             }
         }
-        applyBoundary(g, kind, target);
+        applyBoundary(g, kHorizontal, uTarget);
+        applyBoundary(g, kVertical, vTarget);
     }
 }
 
@@ -154,8 +163,7 @@ void FluidGrid::step(double viscosity, double dt) {
         u[k] += dt * uPrevious[k];
         v[k] += dt * vPrevious[k];
     }
-    diffuse(g, kHorizontal, uPrevious, u, viscosity, dt);
-    diffuse(g, kVertical, vPrevious, v, viscosity, dt);
+    diffusePair(g, uPrevious, u, vPrevious, v, viscosity, dt);
     project(g, uPrevious, vPrevious, u, v);
     advect(g, kHorizontal, u, uPrevious, uPrevious, vPrevious, dt);
     advect(g, kVertical, v, vPrevious, uPrevious, vPrevious, dt);

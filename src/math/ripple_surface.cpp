@@ -1,5 +1,8 @@
 #include "math/ripple_surface.h"
 
+#include "math/normal_shading.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,19 +21,11 @@ constexpr StampWeights kStamps[5] = {
     {1.0, 0.8, 0.5, 0.3, 0.65, 0.55},
 };
 
-// Truncates a 0..255 level into a byte; out-of-range and NaN levels saturate instead of
-// overflowing the conversion.
-uint8_t levelToByte(double level) {
-    if (!(level > 0.0)) {
-        return 0;
-    }
-    if (level >= 255.0) {
-        return 255;
-    }
-    return static_cast<uint8_t>(level);
+// Truncates a 0..255 level into a byte. The clamps saturate out-of-range levels and send NaN to
+// 0 (std::max(0.0, NaN) yields 0), and compile to branch-free min/max so the loops vectorise.
+inline uint8_t levelToByte(double level) {
+    return static_cast<uint8_t>(static_cast<int>(std::min(std::max(0.0, level), 255.0)));
 }
-
-uint8_t unitToByte(double q) { return levelToByte(q * 255.0); }
 
 } // namespace
 
@@ -99,10 +94,10 @@ void RippleSurface::propagate(double damping) {
     }
     const size_t w = width;
     for (size_t r = 1; r + 1 < height; ++r) {
-        const double* up = &b[(r - 1) * w];
-        const double* mid = &b[r * w];
-        const double* down = &b[(r + 1) * w];
-        double* out = &a[r * w];
+        const double* __restrict up = &b[(r - 1) * w];
+        const double* __restrict mid = &b[r * w];
+        const double* __restrict down = &b[(r + 1) * w];
+        double* __restrict out = &a[r * w];
         for (size_t k = 1; k + 1 < w; ++k) {
             out[k] = ((up[k] + down[k] + mid[k - 1] + mid[k + 1]) * 0.5 - out[k]) * damping;
         }
@@ -124,21 +119,8 @@ void RippleSurface::shade(double scale) {
     const std::vector<double>& h = buffers[current];
     const size_t w = width;
     for (size_t r = 2; r + 3 <= height; ++r) {
-        const double* up = &h[(r - 1) * w];
-        const double* mid = &h[r * w];
-        const double* down = &h[(r + 1) * w];
-        uint8_t* pixel = &image[r * w * 3];
-        for (size_t k = 2; k + 3 <= w; ++k) {
-            const double gx = -((up[k + 1] + 2.0 * mid[k + 1] + down[k + 1]) -
-                                (up[k - 1] + 2.0 * mid[k - 1] + down[k - 1]));
-            const double gy = -((down[k - 1] + 2.0 * down[k] + down[k + 1]) -
-                                (up[k - 1] + 2.0 * up[k] + up[k + 1]));
-            const double len = std::sqrt(gx * gx + gy * gy + scale * scale);
-            uint8_t* rgb = pixel + k * 3;
-            rgb[0] = unitToByte((gx / len + 1.0) * 0.5);
-            rgb[1] = unitToByte((gy / len + 1.0) * 0.5);
-            rgb[2] = unitToByte((scale / len + 1.0) * 0.5);
-        }
+        shadeNormalRow(&h[(r - 1) * w], &h[r * w], &h[(r + 1) * w], &image[r * w * 3], 2, w - 2,
+                       scale);
     }
 }
 

@@ -1,52 +1,5 @@
 #include "math/vector3.h"
 
-#include <cmath>
-
-namespace {
-
-bool eitherUndefined(const Vector3& a, const Vector3& b) { return a.state == 0 || b.state == 0; }
-
-} // namespace
-
-Vector3 add(const Vector3& a, const Vector3& b) {
-    if (eitherUndefined(a, b)) {
-        return Vector3();
-    }
-    return Vector3(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-
-Vector3 subtract(const Vector3& a, const Vector3& b) {
-    if (eitherUndefined(a, b)) {
-        return Vector3();
-    }
-    return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-Vector3 cross(const Vector3& a, const Vector3& b) {
-    if (eitherUndefined(a, b)) {
-        return Vector3();
-    }
-    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-Vector3 scale(const Vector3& v, float s) {
-    if (v.state == 0) {
-        return Vector3();
-    }
-    Vector3 r(v.x * s, v.y * s, v.z * s);
-    r.state = v.state;
-    return r;
-}
-
-Vector3 negate(const Vector3& v) {
-    if (v.state == 0) {
-        return Vector3();
-    }
-    Vector3 r(-v.x, -v.y, -v.z);
-    r.state = v.state;
-    return r;
-}
-
 void normalize(Vector3& v) {
     if (v.state != 1) {
         return;
@@ -61,8 +14,6 @@ void normalize(Vector3& v) {
     }
     v.state = 2;
 }
-
-float squareRoot(float f) { return std::sqrt(f); }
 
 void orthonormalize(const Vector3& dir, Vector3& up, Vector3& side) {
     side = cross(dir, up);

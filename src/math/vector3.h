@@ -4,6 +4,7 @@
 //   vector, so it is not normalised again).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct Vector3 {
@@ -26,14 +27,47 @@ struct Vector3 {
 // Meshes, splines and GL calls read arrays of vectors as packed 16-byte records.
 static_assert(sizeof(Vector3) == 16, "Vector3 must stay four packed 32-bit words");
 
-// Binary operations yield the zero vector with state 1 when either input is undefined.
-Vector3 add(const Vector3& a, const Vector3& b);
-Vector3 subtract(const Vector3& a, const Vector3& b);
-Vector3 cross(const Vector3& a, const Vector3& b);
+// Binary operations yield the zero vector with state 1 when either input is undefined. They are
+// inline because the chains and splines call them in their innermost loops.
+inline Vector3 add(const Vector3& a, const Vector3& b) {
+    if (a.state == 0 || b.state == 0) {
+        return Vector3();
+    }
+    return Vector3(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+
+inline Vector3 subtract(const Vector3& a, const Vector3& b) {
+    if (a.state == 0 || b.state == 0) {
+        return Vector3();
+    }
+    return Vector3(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+inline Vector3 cross(const Vector3& a, const Vector3& b) {
+    if (a.state == 0 || b.state == 0) {
+        return Vector3();
+    }
+    return Vector3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
 
 // scale and negate keep the input's state (a scaled unit vector still claims state 2).
-Vector3 scale(const Vector3& v, float s);
-Vector3 negate(const Vector3& v);
+inline Vector3 scale(const Vector3& v, float s) {
+    if (v.state == 0) {
+        return Vector3();
+    }
+    Vector3 r(v.x * s, v.y * s, v.z * s);
+    r.state = v.state;
+    return r;
+}
+
+inline Vector3 negate(const Vector3& v) {
+    if (v.state == 0) {
+        return Vector3();
+    }
+    Vector3 r(-v.x, -v.y, -v.z);
+    r.state = v.state;
+    return r;
+}
 
 // Only touches state-1 vectors; the result has state 2. Near-null vectors become (0, 0, 0).
 void normalize(Vector3& v);
@@ -46,7 +80,7 @@ inline float dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-float squareRoot(float f);
+inline float squareRoot(float f) { return std::sqrt(f); }
 
 // Euclidean length of the components, whatever the state.
 inline float length(const Vector3& v) { return squareRoot(v.x * v.x + v.y * v.y + v.z * v.z); }

@@ -203,6 +203,40 @@ TEST(RippleRender, GreyClampsAndShadeNormals) {
     slope.shade(0.0); // flat and zero scale would be 0/0: stays a defined byte
 }
 
+// Reference normal shading written straight from the definition, to hold the vectorised row
+// kernel to the same bytes (odd widths exercise its scalar tail).
+void expectShadeMatchesDefinition(uint32_t width, uint32_t height, double scale, uint32_t seed) {
+    RippleSurface s(width, height, 0.1);
+    uint32_t state = seed;
+    for (double& h : s.buffers[0]) {
+        state = state * 1664525u + 1013904223u;
+        h = (static_cast<int>(state >> 8) % 2001 - 1000) / 700.0;
+    }
+    s.shade(scale);
+    const std::vector<double>& h = s.buffers[0];
+    auto at = [&](uint32_t r, uint32_t k) { return h[r * width + k]; };
+    for (uint32_t r = 2; r + 3 <= height; ++r) {
+        for (uint32_t k = 2; k + 3 <= width; ++k) {
+            const double gx = -((at(r - 1, k + 1) + 2.0 * at(r, k + 1) + at(r + 1, k + 1)) -
+                                (at(r - 1, k - 1) + 2.0 * at(r, k - 1) + at(r + 1, k - 1)));
+            const double gy = -((at(r + 1, k - 1) + 2.0 * at(r + 1, k) + at(r + 1, k + 1)) -
+                                (at(r - 1, k - 1) + 2.0 * at(r - 1, k) + at(r - 1, k + 1)));
+            const double len = std::sqrt(gx * gx + gy * gy + scale * scale);
+            const double n[3] = {gx / len, gy / len, scale / len};
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(s.image[(r * width + k) * 3 + c], int((n[c] + 1.0) * 0.5 * 255.0))
+                    << "pixel " << k << "," << r << " channel " << c << " width " << width;
+            }
+        }
+    }
+}
+
+TEST(RippleRender, ShadeMatchesDefinitionOnRoughSurfaces) {
+    expectShadeMatchesDefinition(37, 9, 0.4, 1);
+    expectShadeMatchesDefinition(64, 12, 3.0, 2);
+    expectShadeMatchesDefinition(6, 6, 1.0, 3);
+}
+
 TEST(RippleDropDue, ConsumesIntervalsAndBudget) {
     RippleSurface s(4, 4, 0.03);
     s.dropClock = 0.05;
