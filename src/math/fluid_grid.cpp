@@ -33,8 +33,8 @@ void applyBoundary(const Field& g, int kind, std::vector<double>& x) {
 // the same loop: the result is the same as diffusing u and then v, but the two dependency chains
 // of the Gauss-Seidel updates overlap.
 void diffusePair(const Field& g, std::vector<double>& uTarget, const std::vector<double>& uSource,
-                 std::vector<double>& vTarget, const std::vector<double>& vSource,
-                 double viscosity, double dt) {
+                 std::vector<double>& vTarget, const std::vector<double>& vSource, double viscosity,
+                 double dt) {
     const int n = g.n;
     const double a = dt * viscosity * n * n;
     const double denominator = 1.0 + 4.0 * a;
@@ -63,9 +63,9 @@ void project(const Field& g, std::vector<double>& x, std::vector<double>& y, std
     const double h = 1.0 / n;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            d[g.at(i, j)] = -0.5 * h *
-                            (x[g.at(i + 1, j)] - x[g.at(i - 1, j)] + y[g.at(i, j + 1)] -
-                             y[g.at(i, j - 1)]);
+            d[g.at(i, j)] =
+                -0.5 * h *
+                (x[g.at(i + 1, j)] - x[g.at(i - 1, j)] + y[g.at(i, j + 1)] - y[g.at(i, j - 1)]);
             p[g.at(i, j)] = 0.0;
         }
     }
@@ -114,9 +114,8 @@ void advect(const Field& g, int kind, std::vector<double>& target,
             const int j0 = static_cast<int>(py), j1 = j0 + 1;
             const double s1 = px - i0, s0 = 1.0 - s1;
             const double t1 = py - j0, t0 = 1.0 - t1;
-            target[g.at(i, j)] =
-                s0 * (t0 * source[g.at(i0, j0)] + t1 * source[g.at(i0, j1)]) +
-                s1 * (t0 * source[g.at(i1, j0)] + t1 * source[g.at(i1, j1)]);
+            target[g.at(i, j)] = s0 * (t0 * source[g.at(i0, j0)] + t1 * source[g.at(i0, j1)]) +
+                                 s1 * (t0 * source[g.at(i1, j0)] + t1 * source[g.at(i1, j1)]);
         }
     }
     applyBoundary(g, kind, target);

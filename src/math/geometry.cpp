@@ -12,7 +12,9 @@ constexpr double kCircleEpsilon = 1e-8;
 
 // acos of a dot product of unit vectors; rounding can push it a hair past +-1, which must still
 // count as the angle 0 or pi rather than a NaN that rejects points on an edge.
-double angleFromDot(float d) { return std::acos(std::max(-1.0, std::min(1.0, double(d)))); }
+double angleFromDot(float d) {
+    return std::acos(std::max(-1.0, std::min(1.0, double(d))));
+}
 
 Vector3 unitFromTo(const Vector3& from, const Vector3& to) {
     Vector3 v = subtract(to, from);
@@ -79,8 +81,8 @@ double rayTriangle(const Ray& ray, const Vector3& p, const Vector3& q, const Vec
     const Vector3 a = unitFromTo(p, hit);
     const Vector3 b = unitFromTo(q, hit);
     const Vector3 c = unitFromTo(r, hit);
-    const double angles = angleFromDot(dot(b, a)) + angleFromDot(dot(b, c)) +
-                          angleFromDot(dot(a, c));
+    const double angles =
+        angleFromDot(dot(b, a)) + angleFromDot(dot(b, c)) + angleFromDot(dot(a, c));
     return std::fabs(angles - kTwoPi) <= 0.0005 ? t : -1.0;
 }
 
@@ -126,8 +128,9 @@ int delaunayTriangulate(int32_t n, Vector3* points, Triangle* triangles, int32_t
     if (n < 1) {
         return kDelaunayOk; // nothing to triangulate, and no room for a super-triangle
     }
-    std::sort(points, points + n,
-              [](const Vector3& a, const Vector3& b) { return compareByKey(a, b) < 0; });
+    // Stable, so points sharing an x keep their input order on every platform.
+    std::stable_sort(points, points + n,
+                     [](const Vector3& a, const Vector3& b) { return compareByKey(a, b) < 0; });
 
     const int32_t maxTriangles = 4 * n;
     MallocBuffer<bool> complete = allocate<bool>(maxTriangles);

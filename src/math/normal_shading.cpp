@@ -22,8 +22,8 @@ void shadeScalar(const double* up, const double* mid, const double* down, uint8_
     for (size_t k = first; k < last; ++k) {
         const double gx = -((up[k + 1] + 2.0 * mid[k + 1] + down[k + 1]) -
                             (up[k - 1] + 2.0 * mid[k - 1] + down[k - 1]));
-        const double gy = -((down[k - 1] + 2.0 * down[k] + down[k + 1]) -
-                            (up[k - 1] + 2.0 * up[k] + up[k + 1]));
+        const double gy =
+            -((down[k - 1] + 2.0 * down[k] + down[k + 1]) - (up[k - 1] + 2.0 * up[k] + up[k + 1]));
         const double len = std::sqrt(gx * gx + gy * gy + scale2);
         uint8_t* rgb = rowPixels + k * 3;
         rgb[0] = componentToByte(gx / len);
@@ -43,9 +43,9 @@ void storeBytes(uint8_t* rgb, const int32_t* r, const int32_t* g, const int32_t*
 }
 
 __attribute__((target("avx2"))) __m128i levelsAvx2(__m256d n) {
-    const __m256d level = _mm256_mul_pd(
-        _mm256_mul_pd(_mm256_add_pd(n, _mm256_set1_pd(1.0)), _mm256_set1_pd(0.5)),
-        _mm256_set1_pd(255.0));
+    const __m256d level =
+        _mm256_mul_pd(_mm256_mul_pd(_mm256_add_pd(n, _mm256_set1_pd(1.0)), _mm256_set1_pd(0.5)),
+                      _mm256_set1_pd(255.0));
     // max(level, 0) returns the second operand for NaN, so NaN becomes 0 as in the plain path.
     const __m256d clamped =
         _mm256_min_pd(_mm256_max_pd(level, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
@@ -53,8 +53,8 @@ __attribute__((target("avx2"))) __m128i levelsAvx2(__m256d n) {
 }
 
 __attribute__((target("avx2"))) void shadeAvx2(const double* up, const double* mid,
-                                               const double* down, uint8_t* rowPixels,
-                                               size_t first, size_t last, double scale) {
+                                               const double* down, uint8_t* rowPixels, size_t first,
+                                               size_t last, double scale) {
     const __m256d two = _mm256_set1_pd(2.0);
     const __m256d scaleV = _mm256_set1_pd(scale);
     const __m256d scale2 = _mm256_set1_pd(scale * scale);
@@ -68,13 +68,12 @@ __attribute__((target("avx2"))) void shadeAvx2(const double* up, const double* m
                       downR = _mm256_loadu_pd(down + k + 1);
         const __m256d right = _mm256_add_pd(_mm256_add_pd(upR, _mm256_mul_pd(two, midR)), downR);
         const __m256d left = _mm256_add_pd(_mm256_add_pd(upL, _mm256_mul_pd(two, midL)), downL);
-        const __m256d below =
-            _mm256_add_pd(_mm256_add_pd(downL, _mm256_mul_pd(two, downC)), downR);
+        const __m256d below = _mm256_add_pd(_mm256_add_pd(downL, _mm256_mul_pd(two, downC)), downR);
         const __m256d above = _mm256_add_pd(_mm256_add_pd(upL, _mm256_mul_pd(two, upC)), upR);
         const __m256d gx = _mm256_xor_pd(_mm256_sub_pd(right, left), signBit); // negation
         const __m256d gy = _mm256_xor_pd(_mm256_sub_pd(below, above), signBit);
-        const __m256d len = _mm256_sqrt_pd(_mm256_add_pd(
-            _mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gy, gy)), scale2));
+        const __m256d len = _mm256_sqrt_pd(
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gy, gy)), scale2));
         alignas(16) int32_t r[4], g[4], b[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(r), levelsAvx2(_mm256_div_pd(gx, len)));
         _mm_store_si128(reinterpret_cast<__m128i*>(g), levelsAvx2(_mm256_div_pd(gy, len)));

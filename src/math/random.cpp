@@ -6,14 +6,18 @@ uint32_t generatorState = 1;
 
 } // namespace
 
-void seedRandom(uint32_t seed) { generatorState = seed; }
+void seedRandom(uint32_t seed) {
+    generatorState = seed;
+}
 
 int randomInt() {
     generatorState = generatorState * 214013u + 2531011u;
     return static_cast<int>((generatorState >> 16) & 0x7FFFu);
 }
 
-double randomUnit() { return randomInt() * (1.0 / kRandomMax); }
+double randomUnit() {
+    return randomInt() * (1.0 / kRandomMax);
+}
 
 void randomVector(Vector3& out) {
     const int r1 = randomInt();

@@ -30,7 +30,9 @@ Vector3 evaluate(const std::vector<Vector3>& pts, const Segment& s) {
                    static_cast<float>(catmullRom(a.z, b.z, c.z, d.z, s.u)));
 }
 
-bool inInterior(double t, int n) { return t > 2.0 && t < n - 2.0; }
+bool inInterior(double t, int n) {
+    return t > 2.0 && t < n - 2.0;
+}
 
 // Away from the ends every neighbour exists without wrapping.
 Segment interiorSegment(double t) {
@@ -62,7 +64,9 @@ Segment wrappedSegment(double t, int n) {
     return {i - 1, i, i + 1, i + 2, u};
 }
 
-int clampIndex(int i, int n) { return std::max(0, std::min(i, n - 1)); }
+int clampIndex(int i, int n) {
+    return std::max(0, std::min(i, n - 1));
+}
 
 Segment clampedSegment(double t, int n) {
     double u = t - std::trunc(t);

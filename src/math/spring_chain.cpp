@@ -14,12 +14,15 @@ void integrateNode(ChainNode& node, const Vector3& a, float halfStep, float fric
         add(node.velocity, scale(subtract(scale(a, 3.0f), node.previousAcceleration), halfStep));
     node.previousAcceleration = a;
     node.velocity = scale(node.velocity, friction);
-    node.position = add(node.position,
-                        scale(subtract(scale(node.velocity, 3.0f), node.previousVelocity), halfStep));
+    node.position =
+        add(node.position,
+            scale(subtract(scale(node.velocity, 3.0f), node.previousVelocity), halfStep));
     node.previousVelocity = node.velocity;
 }
 
-float inverseMass(double mass) { return static_cast<float>(1.0 / std::max(mass, kMinimumMass)); }
+float inverseMass(double mass) {
+    return static_cast<float>(1.0 / std::max(mass, kMinimumMass));
+}
 
 } // namespace
 

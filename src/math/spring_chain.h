@@ -24,8 +24,8 @@ struct Spring {
     double restLength = 0.0;
     ChainNode* nodeA = nullptr;
     ChainNode* nodeB = nullptr;
-    Vector3 force;          // constant force per unit mass, gravity-like
-    double friction = 0.0;  // velocity kept per integration
+    Vector3 force;         // constant force per unit mass, gravity-like
+    double friction = 0.0; // velocity kept per integration
 
     // One integration of both nodes over h seconds: A first, then B (which sees nothing of A's
     // update, since the spring force is evaluated before either moves).

@@ -80,10 +80,14 @@ inline float dot(const Vector3& a, const Vector3& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-inline float squareRoot(float f) { return std::sqrt(f); }
+inline float squareRoot(float f) {
+    return std::sqrt(f);
+}
 
 // Euclidean length of the components, whatever the state.
-inline float length(const Vector3& v) { return squareRoot(v.x * v.x + v.y * v.y + v.z * v.z); }
+inline float length(const Vector3& v) {
+    return squareRoot(v.x * v.x + v.y * v.y + v.z * v.z);
+}
 
 // Rebuilds an orthogonal frame around dir: up and side are rewritten in place. The final side is
 // not normalised, so its length follows dir's.

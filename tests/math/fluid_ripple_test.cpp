@@ -8,7 +8,9 @@
 
 namespace {
 
-int cell(int n, int i, int j) { return i + (n + 2) * j; }
+int cell(int n, int i, int j) {
+    return i + (n + 2) * j;
+}
 
 double divergenceEnergy(const FluidGrid& g) {
     const int n = g.size;
@@ -72,9 +74,9 @@ TEST(FluidGridRender, SpeedToGreyAndIndexClamps) {
     FluidGrid g;
     const int n = 4;
     g.create(n);
-    g.setVelocity(-3, 50, 0.0, 2.0);    // clamped to (0, N): outside the image, which stops at N - 1
-    g.setVelocity(0, 0, 1.2, 1.6);      // speed 2 at array cell (0, 0) -> pixel (0, 0)
-    g.setVelocity(2, 1, 0.3, 0.4);      // speed 0.5 at pixel (2, 1)
+    g.setVelocity(-3, 50, 0.0, 2.0); // clamped to (0, N): outside the image, which stops at N - 1
+    g.setVelocity(0, 0, 1.2, 1.6);   // speed 2 at array cell (0, 0) -> pixel (0, 0)
+    g.setVelocity(2, 1, 0.3, 0.4);   // speed 0.5 at pixel (2, 1)
     EXPECT_EQ(g.v[cell(n, 0, n)], 2.0);
     g.renderSpeed(1.0);
     auto pixel = [&](int c, int r) { return g.image[(r * n + c) * 3]; };
@@ -93,14 +95,14 @@ TEST(RippleDrop, StampsAssignWeightsByRadius) {
         double weight;
     };
     const std::vector<Offset> r4 = {
-        {0, 0, 1.0},    {1, 0, 0.8},    {-1, 0, 0.8},   {0, 1, 0.8},    {0, -1, 0.8},
-        {2, 0, 0.5},    {-2, 0, 0.5},   {0, 2, 0.5},    {0, -2, 0.5},   {3, 0, 0.3},
-        {-3, 0, 0.3},   {0, 3, 0.3},    {0, -3, 0.3},   {1, 1, 0.65},   {-1, 1, 0.65},
-        {1, -1, 0.65},  {-1, -1, 0.65}, {1, 2, 0.55},   {-1, 2, 0.55},  {1, -2, 0.55},
-        {-1, -2, 0.55}, {2, 1, 0.55},   {-2, 1, 0.55},  {2, -1, 0.55},  {-2, -1, 0.55}};
-    const std::vector<Offset> r3 = {{0, 0, 1.0},   {1, 0, 0.75},  {-1, 0, 0.75}, {0, 1, 0.75},
-                                    {0, -1, 0.75}, {2, 0, 0.4},   {-2, 0, 0.4},  {0, 2, 0.4},
-                                    {0, -2, 0.4},  {1, 1, 0.45},  {-1, 1, 0.45}, {1, -1, 0.45},
+        {0, 0, 1.0},    {1, 0, 0.8},    {-1, 0, 0.8},  {0, 1, 0.8},   {0, -1, 0.8},
+        {2, 0, 0.5},    {-2, 0, 0.5},   {0, 2, 0.5},   {0, -2, 0.5},  {3, 0, 0.3},
+        {-3, 0, 0.3},   {0, 3, 0.3},    {0, -3, 0.3},  {1, 1, 0.65},  {-1, 1, 0.65},
+        {1, -1, 0.65},  {-1, -1, 0.65}, {1, 2, 0.55},  {-1, 2, 0.55}, {1, -2, 0.55},
+        {-1, -2, 0.55}, {2, 1, 0.55},   {-2, 1, 0.55}, {2, -1, 0.55}, {-2, -1, 0.55}};
+    const std::vector<Offset> r3 = {{0, 0, 1.0},   {1, 0, 0.75}, {-1, 0, 0.75}, {0, 1, 0.75},
+                                    {0, -1, 0.75}, {2, 0, 0.4},  {-2, 0, 0.4},  {0, 2, 0.4},
+                                    {0, -2, 0.4},  {1, 1, 0.45}, {-1, 1, 0.45}, {1, -1, 0.45},
                                     {-1, -1, 0.45}};
     const std::vector<Offset> r2 = {
         {0, 0, 1.0}, {1, 0, 0.5}, {-1, 0, 0.5}, {0, 1, 0.5}, {0, -1, 0.5}};
@@ -165,7 +167,7 @@ TEST(RipplePropagate, TwoBufferWave) {
 TEST(RippleRender, GreyClampsAndShadeNormals) {
     RippleSurface s(8, 7, 0.1);
     s.buffers[0][0] = -0.3;
-    s.buffers[0][1] = 0.5;  // 1/scale = 0.5
+    s.buffers[0][1] = 0.5; // 1/scale = 0.5
     s.buffers[0][2] = 9.0;
     s.buffers[0][3] = 0.25;
     s.toGrey(2.0);

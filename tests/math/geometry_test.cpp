@@ -86,8 +86,8 @@ TEST(Delaunay, ThreeAndFourPoints) {
     EXPECT_EQ(three.points[1].x, 1.0f);
     EXPECT_EQ(three.points[2].x, 2.0f);
 
-    const Triangulation four =
-        triangulate({Vector3(0, 0, 0), Vector3(3, 0.5f, 0), Vector3(3.2f, 3, 0), Vector3(0.2f, 2.8f, 0)});
+    const Triangulation four = triangulate(
+        {Vector3(0, 0, 0), Vector3(3, 0.5f, 0), Vector3(3.2f, 3, 0), Vector3(0.2f, 2.8f, 0)});
     ASSERT_EQ(four.result, kDelaunayOk);
     ASSERT_EQ(four.count, 2);
     double area = 0.0;
@@ -95,8 +95,9 @@ TEST(Delaunay, ThreeAndFourPoints) {
         area += std::abs(signedArea(four, four.triangles[k]));
     }
     // Shoelace area of the quadrilateral: the two triangles cover it exactly.
-    EXPECT_NEAR(area, 0.5 * std::abs(0 * 0.5 - 3 * 0 + 3 * 3 - 3.2 * 0.5 + 3.2 * 2.8 - 0.2 * 3 +
-                                     0.2 * 0 - 0 * 2.8),
+    EXPECT_NEAR(area,
+                0.5 * std::abs(0 * 0.5 - 3 * 0 + 3 * 3 - 3.2 * 0.5 + 3.2 * 2.8 - 0.2 * 3 + 0.2 * 0 -
+                               0 * 2.8),
                 1e-5);
 }
 
@@ -137,7 +138,8 @@ TEST(Delaunay, RandomPointsHaveEmptyCircumcircles) {
 TEST(Delaunay, DegenerateInputsStayInsideBuffers) {
     EXPECT_EQ(triangulate({}).count, 0);
     EXPECT_EQ(triangulate({Vector3(1, 1, 0)}).count, 0);
-    const Triangulation collinear = triangulate({Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(2, 2, 0)});
+    const Triangulation collinear =
+        triangulate({Vector3(0, 0, 0), Vector3(1, 1, 0), Vector3(2, 2, 0)});
     EXPECT_EQ(collinear.result, kDelaunayOk);
     EXPECT_EQ(collinear.count, 0);
     // Repeated points may exhaust the 4n triangle room; that must be reported, not overrun.

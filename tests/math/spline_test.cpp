@@ -18,7 +18,7 @@ Spline makeSpline(const std::vector<Vector3>& pts, bool closed) {
 
 // Six points off any line, so every neighbour choice changes the result.
 std::vector<Vector3> zigzag() {
-    return {Vector3(0, 0, 0),  Vector3(1, 2, 0),  Vector3(3, 1, 1),
+    return {Vector3(0, 0, 0),  Vector3(1, 2, 0), Vector3(3, 1, 1),
             Vector3(4, 4, -1), Vector3(6, 2, 2), Vector3(7, 5, 0)};
 }
 
@@ -136,8 +136,8 @@ TEST(SplineFrame, EmptyAndSingleSpline) {
 
 TEST(SplineResample, EvenArcLengthSpacing) {
     // An open polyline whose control points are unevenly spaced along x.
-    Spline s = makeSpline({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(5, 0, 0),
-                           Vector3(6, 0, 0), Vector3(10, 0, 0), Vector3(11, 0, 0)},
+    Spline s = makeSpline({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(5, 0, 0), Vector3(6, 0, 0),
+                           Vector3(10, 0, 0), Vector3(11, 0, 0)},
                           false);
     s.resample(20, 16);
     ASSERT_EQ(s.count, 20);
@@ -159,9 +159,8 @@ TEST(SplineResample, EvenArcLengthSpacing) {
 }
 
 TEST(SplineResample, ZeroLengthChordsAndTooFewPoints) {
-    Spline s = makeSpline({Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0),
-                           Vector3(0, 0, 0)},
-                          true);
+    Spline s =
+        makeSpline({Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0)}, true);
     s.resample(5, 4); // every chord is 0: divides by 0.001, no NaN
     ASSERT_EQ(s.count, 5);
     for (const Vector3& v : s.points) {

@@ -30,12 +30,12 @@ TEST(SpringChainStep, SubstepCountFollowsTruncationAndCap) {
         int substeps;
     };
     const Case cases[] = {
-        {0.005, 0.0, 0.005, 1},          // a zero step still integrates once
-        {0.005, 1.0, 0.005, 40},         // capped, not 201
-        {0.005, 1.0 / 60.0, 0.005, 4},   // truncate(4.33)
-        {0.015, 0.02, 0.015, 2},         // h is the substep itself, not dt / c
-        {0.001, 0.012, 0.005, 3},        // substeps below 0.005 are raised to it
-        {0.005, -0.004, 0.005, 0},       // truncate(0.2) = 0: nothing happens
+        {0.005, 0.0, 0.005, 1},        // a zero step still integrates once
+        {0.005, 1.0, 0.005, 40},       // capped, not 201
+        {0.005, 1.0 / 60.0, 0.005, 4}, // truncate(4.33)
+        {0.015, 0.02, 0.015, 2},       // h is the substep itself, not dt / c
+        {0.001, 0.012, 0.005, 3},      // substeps below 0.005 are raised to it
+        {0.005, -0.004, 0.005, 0},     // truncate(0.2) = 0: nothing happens
         {0.005, -0.05, 0.005, 0},
     };
     for (const Case& c : cases) {

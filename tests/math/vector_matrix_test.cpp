@@ -125,7 +125,7 @@ TEST(Matrix4Ops, Inverse3x3ScalesAllSixteenElements) {
     }
     Matrix4::inverse3x3(src, out);
     const double det = 4.0;
-    const double expected[16] = {0.5, 0, 0, 3 / det, 0, 0.25, -0.5, 3 / det,
+    const double expected[16] = {0.5, 0, 0, 3 / det, 0,       0.25,    -0.5,    3 / det,
                                  0,   0, 2, 3 / det, 3 / det, 3 / det, 3 / det, 3 / det};
     for (int k = 0; k < 16; ++k) {
         EXPECT_DOUBLE_EQ(out.m[k], expected[k]) << k;
