@@ -15,6 +15,27 @@ struct Field {
     int at(int i, int j) const { return i + (n + 2) * j; }
 };
 
+// One Gauss-Seidel sweep over the inner cells in the order columns outer, rows inner. Two columns
+// are walked together, the second one row behind the first: cell (i + 1, j - 1) reads (i, j - 1)
+// after and (i + 1, j) before their own updates, exactly as in the plain order, so the results
+// are identical while two dependency chains overlap.
+template <typename Update> void sweepColumnsThenRows(int n, Update update) {
+    int i = 1;
+    for (; i + 1 <= n; i += 2) {
+        update(i, 1);
+        for (int j = 2; j <= n; ++j) {
+            update(i, j);
+            update(i + 1, j - 1);
+        }
+        update(i + 1, n);
+    }
+    for (; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            update(i, j);
+        }
+    }
+}
+
 void applyBoundary(const Field& g, int kind, std::vector<double>& x) {
     const int n = g.n;
     for (int k = 1; k <= n; ++k) {
@@ -38,19 +59,20 @@ void diffusePair(const Field& g, std::vector<double>& uTarget, const std::vector
     const int n = g.n;
     const double a = dt * viscosity * n * n;
     const double denominator = 1.0 + 4.0 * a;
+    double* __restrict ut = uTarget.data();
+    double* __restrict vt = vTarget.data();
+    const double* __restrict us = uSource.data();
+    const double* __restrict vs = vSource.data();
+    const int stride = n + 2;
+    auto update = [&](int i, int j) {
+        const int c = g.at(i, j);
+        ut[c] =
+            (us[c] + a * (ut[c - 1] + ut[c + 1] + ut[c - stride] + ut[c + stride])) / denominator;
+        vt[c] =
+            (vs[c] + a * (vt[c - 1] + vt[c + 1] + vt[c - stride] + vt[c + stride])) / denominator;
+    };
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
-        for (int i = 1; i <= n; ++i) {
-            for (int j = 1; j <= n; ++j) {
-                const int c = g.at(i, j), w = g.at(i - 1, j), e = g.at(i + 1, j);
-                const int s = g.at(i, j - 1), nn = g.at(i, j + 1);
-                uTarget[c] =
-                    (uSource[c] + a * (uTarget[w] + uTarget[e] + uTarget[s] + uTarget[nn])) /
-                    denominator;
-                vTarget[c] =
-                    (vSource[c] + a * (vTarget[w] + vTarget[e] + vTarget[s] + vTarget[nn])) /
-                    denominator;
-            }
-        }
+        sweepColumnsThenRows(n, update);
         applyBoundary(g, kHorizontal, uTarget);
         applyBoundary(g, kVertical, vTarget);
     }
@@ -71,14 +93,15 @@ void project(const Field& g, std::vector<double>& x, std::vector<double>& y, std
     }
     applyBoundary(g, kScalar, d);
     applyBoundary(g, kScalar, p);
+    double* __restrict pp = p.data();
+    const double* __restrict dd = d.data();
+    const int stride = n + 2;
+    auto update = [&](int i, int j) {
+        const int c = g.at(i, j);
+        pp[c] = (dd[c] + pp[c - 1] + pp[c + 1] + pp[c - stride] + pp[c + stride]) / 4.0;
+    };
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
-        for (int i = 1; i <= n; ++i) {
-            for (int j = 1; j <= n; ++j) {
-                p[g.at(i, j)] = (d[g.at(i, j)] + p[g.at(i - 1, j)] + p[g.at(i + 1, j)] +
-                                 p[g.at(i, j - 1)] + p[g.at(i, j + 1)]) /
-                                4.0;
-            }
-        }
+        sweepColumnsThenRows(n, update);
         applyBoundary(g, kScalar, p);
     }
     for (int i = 1; i <= n; ++i) {

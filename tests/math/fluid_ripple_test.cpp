@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -68,6 +69,121 @@ TEST(FluidGridStep, NonFiniteVelocityStaysInsideTheArrays) {
     g.create(8);
     g.setVelocity(4, 4, std::nan(""), 1e300);
     g.step(0.0, 0.1); // back-traced coordinates are clamped even when NaN
+}
+
+// The velocity step written plainly, one array at a time in the documented order, to hold the
+// interleaved sweeps of FluidGrid to exactly the same numbers.
+struct PlainFluid {
+    int n;
+    std::vector<double> u, v, u0, v0;
+    double& at(std::vector<double>& x, int i, int j) { return x[cell(n, i, j)]; }
+
+    void boundary(int b, std::vector<double>& x) {
+        for (int k = 1; k <= n; ++k) {
+            at(x, 0, k) = b == 1 ? -at(x, 1, k) : at(x, 1, k);
+            at(x, n + 1, k) = b == 1 ? -at(x, n, k) : at(x, n, k);
+            at(x, k, 0) = b == 2 ? -at(x, k, 1) : at(x, k, 1);
+            at(x, k, n + 1) = b == 2 ? -at(x, k, n) : at(x, k, n);
+        }
+        at(x, 0, 0) = 0.5 * (at(x, 1, 0) + at(x, 0, 1));
+        at(x, 0, n + 1) = 0.5 * (at(x, 1, n + 1) + at(x, 0, n));
+        at(x, n + 1, 0) = 0.5 * (at(x, n, 0) + at(x, n + 1, 1));
+        at(x, n + 1, n + 1) = 0.5 * (at(x, n, n + 1) + at(x, n + 1, n));
+    }
+    void diffuse(int b, std::vector<double>& x, std::vector<double>& x0, double visc, double dt) {
+        const double a = dt * visc * n * n;
+        for (int s = 0; s < 20; ++s) {
+            for (int i = 1; i <= n; ++i) {
+                for (int j = 1; j <= n; ++j) {
+                    at(x, i, j) = (at(x0, i, j) + a * (at(x, i - 1, j) + at(x, i + 1, j) +
+                                                       at(x, i, j - 1) + at(x, i, j + 1))) /
+                                  (1 + 4 * a);
+                }
+            }
+            boundary(b, x);
+        }
+    }
+    void project(std::vector<double>& x, std::vector<double>& y, std::vector<double>& p,
+                 std::vector<double>& d) {
+        const double h = 1.0 / n;
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                at(d, i, j) =
+                    -0.5 * h *
+                    (at(x, i + 1, j) - at(x, i - 1, j) + at(y, i, j + 1) - at(y, i, j - 1));
+                at(p, i, j) = 0;
+            }
+        }
+        boundary(0, d);
+        boundary(0, p);
+        for (int s = 0; s < 20; ++s) {
+            for (int i = 1; i <= n; ++i) {
+                for (int j = 1; j <= n; ++j) {
+                    at(p, i, j) = (at(d, i, j) + at(p, i - 1, j) + at(p, i + 1, j) +
+                                   at(p, i, j - 1) + at(p, i, j + 1)) /
+                                  4;
+                }
+            }
+            boundary(0, p);
+        }
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                at(x, i, j) -= 0.5 * n * (at(p, i + 1, j) - at(p, i - 1, j));
+                at(y, i, j) -= 0.5 * n * (at(p, i, j + 1) - at(p, i, j - 1));
+            }
+        }
+        boundary(1, x);
+        boundary(2, y);
+    }
+    void advect(int b, std::vector<double>& d, std::vector<double>& d0, std::vector<double>& x,
+                std::vector<double>& y, double dt) {
+        const double d0t = dt * n;
+        for (int i = 1; i <= n; ++i) {
+            for (int j = 1; j <= n; ++j) {
+                double px = std::min(std::max(i - d0t * at(x, i, j), 0.5), n + 0.5);
+                double py = std::min(std::max(j - d0t * at(y, i, j), 0.5), n + 0.5);
+                const int i0 = int(px), j0 = int(py);
+                const double s1 = px - i0, s0 = 1 - s1, t1 = py - j0, t0 = 1 - t1;
+                at(d, i, j) = s0 * (t0 * at(d0, i0, j0) + t1 * at(d0, i0, j0 + 1)) +
+                              s1 * (t0 * at(d0, i0 + 1, j0) + t1 * at(d0, i0 + 1, j0 + 1));
+            }
+        }
+        boundary(b, d);
+    }
+    void step(double visc, double dt) {
+        for (size_t k = 0; k < u.size(); ++k) {
+            u[k] += dt * u0[k];
+            v[k] += dt * v0[k];
+        }
+        diffuse(1, u0, u, visc, dt);
+        diffuse(2, v0, v, visc, dt);
+        project(u0, v0, u, v);
+        advect(1, u, u0, u0, v0, dt);
+        advect(2, v, v0, u0, v0, dt);
+        project(u, v, u0, v0);
+    }
+};
+
+TEST(FluidGridStep, MatchesThePlainVelocityStepExactly) {
+    for (int n : {7, 8}) { // odd and even column counts
+        FluidGrid grid;
+        grid.create(n);
+        for (int k = 1; k <= n; ++k) {
+            grid.setVelocity(1, k, 0.0, 0.4 * (k % 3) - 0.3);
+            grid.setVelocity(k, n - 1, 0.7, -0.2 * k);
+        }
+        grid.uPrevious[cell(n, 3, 4)] = 2.0;
+        grid.vPrevious[cell(n, 5, 2)] = -1.5;
+        PlainFluid plain{n, grid.u, grid.v, grid.uPrevious, grid.vPrevious};
+        for (int frame = 0; frame < 3; ++frame) {
+            grid.step(0.002, 0.05);
+            plain.step(0.002, 0.05);
+        }
+        EXPECT_EQ(grid.u, plain.u) << n;
+        EXPECT_EQ(grid.v, plain.v) << n;
+        EXPECT_EQ(grid.uPrevious, plain.u0) << n;
+        EXPECT_EQ(grid.vPrevious, plain.v0) << n;
+    }
 }
 
 TEST(FluidGridRender, SpeedToGreyAndIndexClamps) {
