@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         if (o.normals.size() != o.positions.size() || o.tangents.size() != o.positions.size() ||
-            o.binormals.size() != o.positions.size() || o.texCoords.size() * 3 != o.positions.size() * 2 ||
+            o.binormals.size() != o.positions.size() ||
+            o.texCoords.size() * 3 != o.positions.size() * 2 ||
             o.texCoords2.size() != o.texCoords.size()) {
             std::abort();
         }

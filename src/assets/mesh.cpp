@@ -13,7 +13,9 @@ namespace {
 // The split may append vertices only while every index still fits in 16 bits.
 constexpr size_t kMaxVertices = 65536;
 
-Float3 load3(const std::vector<float>& a, size_t i) { return {a[3 * i], a[3 * i + 1], a[3 * i + 2]}; }
+Float3 load3(const std::vector<float>& a, size_t i) {
+    return {a[3 * i], a[3 * i + 1], a[3 * i + 2]};
+}
 
 void store3(std::vector<float>& a, size_t i, const Float3& v) {
     a[3 * i] = v[0];
@@ -21,7 +23,9 @@ void store3(std::vector<float>& a, size_t i, const Float3& v) {
     a[3 * i + 2] = v[2];
 }
 
-Float3 sub(const Float3& p, const Float3& q) { return {p[0] - q[0], p[1] - q[1], p[2] - q[2]}; }
+Float3 sub(const Float3& p, const Float3& q) {
+    return {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+}
 
 Float3 cross(const Float3& p, const Float3& q) {
     return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
@@ -41,7 +45,9 @@ bool isFinite(const Float3& v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-uint16_t& corner(MeshFace& f, int k) { return k == 0 ? f.a : (k == 1 ? f.b : f.c); }
+uint16_t& corner(MeshFace& f, int k) {
+    return k == 0 ? f.a : (k == 1 ? f.b : f.c);
+}
 
 // Faces that use each vertex, ascending, a face listed once per corner that uses the vertex.
 struct Adjacency {
@@ -175,7 +181,8 @@ void buildShadingData(MeshObject& o) {
 
     for (MeshFace& f : o.faces) {
         const Float3 pa = load3(o.positions, f.a);
-        f.normal = normalise(cross(sub(load3(o.positions, f.b), pa), sub(load3(o.positions, f.c), pa)));
+        f.normal =
+            normalise(cross(sub(load3(o.positions, f.b), pa), sub(load3(o.positions, f.c), pa)));
     }
     splitSmoothingGroups(o);
 

@@ -52,11 +52,11 @@ struct MeshObject {
     std::string name;
     std::vector<uint16_t> triangles; // three indices per face, the draw order
     // Per-vertex arrays, all of the same vertex count, tightly packed for GL vertex arrays.
-    std::vector<float> positions; // 3 per vertex
-    std::vector<float> normals;   // 3 per vertex
-    std::vector<float> binormals; // 3 per vertex
-    std::vector<float> tangents;  // 3 per vertex
-    std::vector<float> texCoords; // 2 per vertex
+    std::vector<float> positions;  // 3 per vertex
+    std::vector<float> normals;    // 3 per vertex
+    std::vector<float> binormals;  // 3 per vertex
+    std::vector<float> tangents;   // 3 per vertex
+    std::vector<float> texCoords;  // 2 per vertex
     std::vector<float> texCoords2; // 2 per vertex, same values as texCoords
     std::vector<MeshFace> faces;
     // X axis, 0, Y axis, 0, Z axis, 0, origin, 1: the object's local frame in the file.
@@ -96,7 +96,7 @@ public:
     virtual bool loadFile(const char* path) = 0;
     virtual void clear();
 
-    AnimationNode scratchNode; // the keyframer node being read
+    AnimationNode scratchNode;        // the keyframer node being read
     std::vector<AnimationNode> nodes; // node i animates object i
     int frameCount = 0;
     std::vector<MeshObject> objects;
@@ -111,26 +111,62 @@ void buildShadingData(MeshObject& object);
 void buildNodeTracks(AnimationNode& node, int frameCount);
 
 // ---- queries on a loaded mesh (views stay valid until the mesh changes) -----------------------
-inline int objectCount(const Mesh& mesh) { return static_cast<int>(mesh.objects.size()); }
-inline const MeshObject& object(const Mesh& mesh, int i) { return mesh.objects[i]; }
-inline int materialCount(const Mesh& mesh) { return static_cast<int>(mesh.materials.size()); }
-inline const MeshMaterial& material(const Mesh& mesh, int i) { return mesh.materials[i]; }
+inline int objectCount(const Mesh& mesh) {
+    return static_cast<int>(mesh.objects.size());
+}
+inline const MeshObject& object(const Mesh& mesh, int i) {
+    return mesh.objects[i];
+}
+inline int materialCount(const Mesh& mesh) {
+    return static_cast<int>(mesh.materials.size());
+}
+inline const MeshMaterial& material(const Mesh& mesh, int i) {
+    return mesh.materials[i];
+}
 
-inline int vertexCount(const MeshObject& o) { return static_cast<int>(o.positions.size() / 3); }
-inline int faceCount(const MeshObject& o) { return static_cast<int>(o.triangles.size() / 3); }
-inline int materialRefCount(const MeshObject& o) { return static_cast<int>(o.materialRefs.size()); }
-inline int materialRef(const MeshObject& o, int i) { return o.materialRefs[i]; }
-inline const uint16_t* triangle(const MeshObject& o, int i) { return o.triangles.data() + 3 * i; }
-inline const float* position(const MeshObject& o, int i) { return o.positions.data() + 3 * i; }
-inline const float* normal(const MeshObject& o, int i) { return o.normals.data() + 3 * i; }
-inline const float* tangent(const MeshObject& o, int i) { return o.tangents.data() + 3 * i; }
-inline const float* binormal(const MeshObject& o, int i) { return o.binormals.data() + 3 * i; }
-inline const float* texCoord(const MeshObject& o, int i) { return o.texCoords.data() + 2 * i; }
+inline int vertexCount(const MeshObject& o) {
+    return static_cast<int>(o.positions.size() / 3);
+}
+inline int faceCount(const MeshObject& o) {
+    return static_cast<int>(o.triangles.size() / 3);
+}
+inline int materialRefCount(const MeshObject& o) {
+    return static_cast<int>(o.materialRefs.size());
+}
+inline int materialRef(const MeshObject& o, int i) {
+    return o.materialRefs[i];
+}
+inline const uint16_t* triangle(const MeshObject& o, int i) {
+    return o.triangles.data() + 3 * i;
+}
+inline const float* position(const MeshObject& o, int i) {
+    return o.positions.data() + 3 * i;
+}
+inline const float* normal(const MeshObject& o, int i) {
+    return o.normals.data() + 3 * i;
+}
+inline const float* tangent(const MeshObject& o, int i) {
+    return o.tangents.data() + 3 * i;
+}
+inline const float* binormal(const MeshObject& o, int i) {
+    return o.binormals.data() + 3 * i;
+}
+inline const float* texCoord(const MeshObject& o, int i) {
+    return o.texCoords.data() + 2 * i;
+}
 
-inline const std::string& name(const MeshObject& o) { return o.name; }
-inline const std::string& name(const MeshMaterial& m) { return m.name; }
-inline const TextureMap& textureMap(const MeshMaterial& m) { return m.textureMap; }
-inline const TextureMap& bumpMap(const MeshMaterial& m) { return m.bumpMap; }
+inline const std::string& name(const MeshObject& o) {
+    return o.name;
+}
+inline const std::string& name(const MeshMaterial& m) {
+    return m.name;
+}
+inline const TextureMap& textureMap(const MeshMaterial& m) {
+    return m.textureMap;
+}
+inline const TextureMap& bumpMap(const MeshMaterial& m) {
+    return m.bumpMap;
+}
 
 // Animation of object i; t in animation cycles (t = 1 wraps back to frame 0). An index without a
 // node gives zeros.

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct MeshTextureLoad {
-    int number = 0;          // colour map in slot base + number, normal map in base + number + 50
-    std::string colourPath;  // "meshes/" + map name
-    std::string alphaPath;   // "meshes/alpha" + map name for BLEND maps, else empty
-    std::string normalPath;  // "meshes/" + bump map name, empty without a usable bump map
+    int number = 0;         // colour map in slot base + number, normal map in base + number + 50
+    std::string colourPath; // "meshes/" + map name
+    std::string alphaPath;  // "meshes/alpha" + map name for BLEND maps, else empty
+    std::string normalPath; // "meshes/" + bump map name, empty without a usable bump map
 };
 
 struct MeshTexturePlan {

@@ -88,10 +88,18 @@ uint32_t readLittleEndian(Mesh3ds& m, size_t width) {
     return v;
 }
 
-uint8_t readByte(Mesh3ds& m) { return static_cast<uint8_t>(readLittleEndian(m, 1)); }
-uint16_t readUint16(Mesh3ds& m) { return static_cast<uint16_t>(readLittleEndian(m, 2)); }
-int16_t readInt16(Mesh3ds& m) { return static_cast<int16_t>(readUint16(m)); }
-uint32_t readUint32(Mesh3ds& m) { return readLittleEndian(m, 4); }
+uint8_t readByte(Mesh3ds& m) {
+    return static_cast<uint8_t>(readLittleEndian(m, 1));
+}
+uint16_t readUint16(Mesh3ds& m) {
+    return static_cast<uint16_t>(readLittleEndian(m, 2));
+}
+int16_t readInt16(Mesh3ds& m) {
+    return static_cast<int16_t>(readUint16(m));
+}
+uint32_t readUint32(Mesh3ds& m) {
+    return readLittleEndian(m, 4);
+}
 
 float readFloat(Mesh3ds& m) {
     uint32_t bits = readLittleEndian(m, 4);
@@ -159,7 +167,8 @@ bool find(Mesh3ds& m, uint16_t id, uint32_t parentEnd, Chunk& found) {
 
 // Visits the children from `from` while each one ends within `parentEnd`, seeking to each
 // child's end after the visit.
-template <typename Visit> void walkChildren(Mesh3ds& m, uint32_t from, uint32_t parentEnd, Visit visit) {
+template <typename Visit>
+void walkChildren(Mesh3ds& m, uint32_t from, uint32_t parentEnd, Visit visit) {
     seek(m, from);
     while (m.readPos < parentEnd) {
         const Chunk c = readHeader(m);
@@ -209,7 +218,9 @@ float readPercentage(Mesh3ds& m, Chunk* firstChild = nullptr) {
     return 0.0f;
 }
 
-float clampUnit(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+float clampUnit(float v) {
+    return std::min(1.0f, std::max(0.0f, v));
+}
 
 void readMap(Mesh3ds& m, const Chunk& chunk, TextureMap& map) {
     walkChildren(m, chunk.dataStart, chunk.end, [&](const Chunk& c) {
@@ -570,9 +581,13 @@ Float3 cross3(const Float3& p, const Float3& q) {
     return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
 }
 
-float dot3(const Float3& p, const Float3& q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; }
+float dot3(const Float3& p, const Float3& q) {
+    return p[0] * q[0] + p[1] * q[1] + p[2] * q[2];
+}
 
-float length3(const Float3& p) { return std::sqrt(dot3(p, p)); }
+float length3(const Float3& p) {
+    return std::sqrt(dot3(p, p));
+}
 
 // Brings the object's world-space vertices into its local frame, keeping the axis scale, and
 // scales and negates the node's pivot to match.

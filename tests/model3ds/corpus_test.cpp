@@ -52,9 +52,9 @@ PeerView readWithAssimp(const std::vector<uint8_t>& bytes) {
         if (m->Get(AI_MATKEY_NAME, name) == AI_SUCCESS) {
             view.materialNames.insert(name.C_Str());
         }
-        for (aiTextureType type : {aiTextureType_DIFFUSE, aiTextureType_OPACITY,
-                                   aiTextureType_HEIGHT, aiTextureType_SPECULAR,
-                                   aiTextureType_SHININESS, aiTextureType_REFLECTION}) {
+        for (aiTextureType type :
+             {aiTextureType_DIFFUSE, aiTextureType_OPACITY, aiTextureType_HEIGHT,
+              aiTextureType_SPECULAR, aiTextureType_SHININESS, aiTextureType_REFLECTION}) {
             for (unsigned t = 0; t < m->GetTextureCount(type); ++t) {
                 aiString path;
                 if (m->GetTexture(type, t, &path) == AI_SUCCESS) {

@@ -18,7 +18,9 @@ Mesh3ds loadObject(const Model3dsObject& o) {
     return mesh;
 }
 
-V3 at(const float* p) { return {p[0], p[1], p[2]}; }
+V3 at(const float* p) {
+    return {p[0], p[1], p[2]};
+}
 
 V3 faceNormalOf(const Model3dsObject& o, const std::array<uint16_t, 3>& f) {
     const V3 &a = o.vertices[f[0]], &b = o.vertices[f[1]], &c = o.vertices[f[2]];

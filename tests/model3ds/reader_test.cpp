@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace {
@@ -110,16 +110,16 @@ TEST(Model3dsMaterials, ColourChunksByFirstChild) {
     for (const Case& c : cases) {
         Mesh3ds mesh;
         ASSERT_TRUE(loadModel(mesh, materialFile([&](ChunkWriter& w) {
-            w.begin(0xA020);
-            w.begin(c.id);
-            if (c.id == 0x11 || c.id == 0x12) {
-                w.u8(255), w.u8(51), w.u8(0);
-            } else {
-                w.floats({0.25f, 0.5f, 2.0f});
-            }
-            w.end();
-            w.end();
-        })));
+                                  w.begin(0xA020);
+                                  w.begin(c.id);
+                                  if (c.id == 0x11 || c.id == 0x12) {
+                                      w.u8(255), w.u8(51), w.u8(0);
+                                  } else {
+                                      w.floats({0.25f, 0.5f, 2.0f});
+                                  }
+                                  w.end();
+                                  w.end();
+                              })));
         ASSERT_EQ(materialCount(mesh), 1);
         EXPECT_THAT(material(mesh, 0).diffuse, NearFloats(c.expected)) << "colour id " << c.id;
     }
@@ -128,31 +128,31 @@ TEST(Model3dsMaterials, ColourChunksByFirstChild) {
 TEST(Model3dsMaterials, PercentagesShadingAndMapParameters) {
     Mesh3ds mesh;
     ASSERT_TRUE(loadModel(mesh, materialFile([](ChunkWriter& w) {
-        w.begin(0xA040); // shininess 150 % is clamped
-        w.begin(0x30);
-        w.u16(150);
-        w.end();
-        w.end();
-        w.begin(0xA050);
-        w.begin(0x31);
-        w.f32(0.375f);
-        w.end();
-        w.end();
-        w.begin(0xA100); // out of range: ignored
-        w.u16(7);
-        w.end();
-        w.begin(0xA230);
-        w.begin(0xA356);
-        w.f32(4.0f);
-        w.end();
-        w.begin(0xA300);
-        w.cstr("rock_h.jpg");
-        w.end();
-        w.begin(0x30);
-        w.u16(40);
-        w.end();
-        w.end();
-    })));
+                              w.begin(0xA040); // shininess 150 % is clamped
+                              w.begin(0x30);
+                              w.u16(150);
+                              w.end();
+                              w.end();
+                              w.begin(0xA050);
+                              w.begin(0x31);
+                              w.f32(0.375f);
+                              w.end();
+                              w.end();
+                              w.begin(0xA100); // out of range: ignored
+                              w.u16(7);
+                              w.end();
+                              w.begin(0xA230);
+                              w.begin(0xA356);
+                              w.f32(4.0f);
+                              w.end();
+                              w.begin(0xA300);
+                              w.cstr("rock_h.jpg");
+                              w.end();
+                              w.begin(0x30);
+                              w.u16(40);
+                              w.end();
+                              w.end();
+                          })));
     const MeshMaterial& m = material(mesh, 0);
     EXPECT_FLOAT_EQ(m.shininess, 1.0f);
     EXPECT_FLOAT_EQ(m.shininessStrength, 0.375f);
@@ -254,15 +254,15 @@ TEST(Model3dsObjects, NonMeshObjectsAndBrokenFacesAreDropped) {
 TEST(Model3dsObjects, MappingCoordinatesFillBothArrays) {
     Mesh3ds mesh;
     ASSERT_TRUE(loadModel(mesh, singleObjectFile("Uv", [](ChunkWriter& w) {
-        w.begin(0x4140); // before the vertex list, and one entry too many
-        w.u16(3);
-        w.floats({0.5f, 0.25f, 1, 1, 7, 7});
-        w.end();
-        w.begin(0x4110);
-        w.u16(2);
-        w.floats({0, 0, 0, 1, 1, 1});
-        w.end();
-    })));
+                              w.begin(0x4140); // before the vertex list, and one entry too many
+                              w.u16(3);
+                              w.floats({0.5f, 0.25f, 1, 1, 7, 7});
+                              w.end();
+                              w.begin(0x4110);
+                              w.u16(2);
+                              w.floats({0, 0, 0, 1, 1, 1});
+                              w.end();
+                          })));
     const MeshObject& o = object(mesh, 0);
     ASSERT_EQ(vertexCount(o), 2);
     EXPECT_EQ(o.texCoords, (std::vector<float>{0.5f, 0.25f, 1, 1}));

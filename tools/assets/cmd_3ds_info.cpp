@@ -88,8 +88,7 @@ void printObject(const Mesh3ds& mesh, int i) {
         std::printf("%s", r ? ", " : "");
         printJsonString(material(mesh, materialRef(o, r)).name);
     }
-    std::printf("],\n     \"animation\": {\"node\": %s",
-                mesh.objectHasNode[i] ? "true" : "false");
+    std::printf("],\n     \"animation\": {\"node\": %s", mesh.objectHasNode[i] ? "true" : "false");
     const int last = mesh.frameCount > 1 ? mesh.frameCount - 1 : 0;
     const double lastT = mesh.frameCount > 0 ? double(last) / mesh.frameCount : 0.0;
     std::printf(", \"pivot\": ");
@@ -127,12 +126,13 @@ int run3dsInfo(const std::vector<std::string>& args) {
         if (a == "--scrambled") {
             scrambled = true;
         } else if (a == "--help" || a == "-h") {
-            std::printf("usage: tessarvane-assets 3ds-info FILE [--scrambled]\n"
-                        "Prints the model as the presentation reads it, as JSON: frameCount; per\n"
-                        "object its name, vertex count after smoothing-group splitting, face count,\n"
-                        "referenced materials and animation summary; per material its name,\n"
-                        "colours and map file names. --scrambled: FILE is stored with the asset\n"
-                        "mask (as under meshes/); without it FILE is a plain 3DS file.\n");
+            std::printf(
+                "usage: tessarvane-assets 3ds-info FILE [--scrambled]\n"
+                "Prints the model as the presentation reads it, as JSON: frameCount; per\n"
+                "object its name, vertex count after smoothing-group splitting, face count,\n"
+                "referenced materials and animation summary; per material its name,\n"
+                "colours and map file names. --scrambled: FILE is stored with the asset\n"
+                "mask (as under meshes/); without it FILE is a plain 3DS file.\n");
             return 0;
         } else if (!a.empty() && a[0] == '-') {
             std::fprintf(stderr, "3ds-info: unknown option '%s'\n", a.c_str());

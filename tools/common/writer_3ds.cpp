@@ -15,7 +15,9 @@ void ChunkWriter::end() {
     patchU32(start + 2, static_cast<uint32_t>(bytes.size() - start));
 }
 
-void ChunkWriter::u8(uint8_t v) { bytes.push_back(v); }
+void ChunkWriter::u8(uint8_t v) {
+    bytes.push_back(v);
+}
 
 void ChunkWriter::u16(uint16_t v) {
     bytes.push_back(static_cast<uint8_t>(v));
@@ -389,7 +391,7 @@ void placeObject(Model3dsObject& object, const std::array<float, 3>& xAxis,
         }
         p = world;
     }
-    object.axes = {xAxis[0], xAxis[1], xAxis[2], yAxis[0], yAxis[1], yAxis[2],
+    object.axes = {xAxis[0], xAxis[1], xAxis[2], yAxis[0],  yAxis[1],  yAxis[2],
                    zAxis[0], zAxis[1], zAxis[2], origin[0], origin[1], origin[2]};
     object.hasAxes = true;
 }

@@ -47,7 +47,7 @@ struct Model3dsGroup {
 
 struct Model3dsObject {
     std::string name;
-    std::vector<std::array<float, 3>> vertices; // world space, as 3DS stores them
+    std::vector<std::array<float, 3>> vertices;  // world space, as 3DS stores them
     std::vector<std::array<float, 2>> texCoords; // empty: no mapping chunk
     std::vector<std::array<uint16_t, 3>> faces;
     std::vector<uint32_t> smoothing; // empty: no smoothing chunk; else one word per face
