@@ -39,6 +39,6 @@ constexpr uint8_t kModelScrambleMask = static_cast<uint8_t>(TV_SCRAMBLE_MASK);
 // Longest animation the reader tabulates, in frames (over an hour at 24 frames per second). A
 // longer frame total in a file is cut to this.
 constexpr int kMaxAnimationFrames = 1 << 17;
-// Bound on frames times animated objects: a file asking for more fails to load rather than
-// allocating gigabytes of tables.
-constexpr size_t kMaxTrackEntries = size_t(1) << 23;
+// Bound on frames times objects (every object gets a table; this many entries take about 60 MB):
+// a file asking for more fails to load rather than allocating gigabytes of tables.
+constexpr size_t kMaxTrackEntries = size_t(1) << 21;
