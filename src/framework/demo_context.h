@@ -5,6 +5,8 @@
 // that reads it and kept in this one record.
 #pragma once
 
+#include "assets/model3ds.h"
+
 #include <cstdint>
 #include <fstream>
 #include <vector>
@@ -43,6 +45,11 @@ struct DemoContext {
     std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
     std::vector<LoadReportEntry> loadReport; // one entry per texture or mesh load, in load order
     std::ofstream loadReportFile;            // opened before loading, written once after it
+
+    // Mesh slots: each holds a model and its material texture table, filled once by a scene's
+    // load; drawing and object queries address them by slot number.
+    static constexpr int kMeshSlotCount = 1000;
+    MeshSlot meshSlots[kMeshSlotCount];
 };
 
 // The one global context, constructed before main runs.
