@@ -10,6 +10,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int inputBufferSize = 4096;
@@ -186,24 +190,63 @@ const ColourTables& colourTables() {
     return tables;
 }
 
-template <int H>
-void convertRow(const uint8_t* yRow, const uint8_t* cbRow, const uint8_t* crRow, uint8_t* out,
-                int width) {
+// Per chroma sample, the three offsets the tables give: R = Y + red, G = Y + green, B = Y + blue.
+void computeChromaTerms(const uint8_t* cbRow, const uint8_t* crRow, int count, int16_t* red,
+                        int16_t* green, int16_t* blue) {
     const ColourTables& t = colourTables();
-    const uint8_t* clamp = t.clamp + 384;
-    for (int x = 0; x < width; x += H) {
-        int cb = cbRow[x / H], cr = crRow[x / H];
-        int dr = t.red[cr];
-        int dg = (t.greenCr[cr] + t.greenCb[cb]) >> 16;
-        int db = t.blue[cb];
-        for (int i = 0; i < H && x + i < width; ++i) {
-            int y = yRow[x + i];
-            uint8_t* p = out + (x + i) * 4;
-            p[0] = clamp[y + dr];
-            p[1] = clamp[y + dg];
-            p[2] = clamp[y + db];
-        }
+    for (int i = 0; i < count; ++i) {
+        int cb = cbRow[i], cr = crRow[i];
+        red[i] = static_cast<int16_t>(t.red[cr]);
+        green[i] = static_cast<int16_t>((t.greenCr[cr] + t.greenCb[cb]) >> 16);
+        blue[i] = static_cast<int16_t>(t.blue[cb]);
     }
+}
+
+// One output row of R, G, B, 0 pixels; H is the horizontal chroma replication (1 or 2). Writes
+// whole groups of 16 pixels: the row buffer and the planes are padded for it.
+template <int H>
+void convertRow(const uint8_t* yRow, const int16_t* red, const int16_t* green, const int16_t* blue,
+                uint8_t* out, int width) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (int x = 0; x < width; x += 16) {
+        __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(yRow + x));
+        __m128i yLo = _mm_unpacklo_epi8(y, zero), yHi = _mm_unpackhi_epi8(y, zero);
+        __m128i channel[3];
+        const int16_t* terms[3] = {red, green, blue};
+        for (int c = 0; c < 3; ++c) {
+            __m128i lo, hi;
+            if (H == 2) {
+                __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms[c] + x / 2));
+                lo = _mm_unpacklo_epi16(d, d);
+                hi = _mm_unpackhi_epi16(d, d);
+            } else {
+                lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms[c] + x));
+                hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms[c] + x + 8));
+            }
+            // Saturating to 0..255 is exactly the clamp of the tables.
+            channel[c] = _mm_packus_epi16(_mm_add_epi16(yLo, lo), _mm_add_epi16(yHi, hi));
+        }
+        __m128i rg0 = _mm_unpacklo_epi8(channel[0], channel[1]);
+        __m128i rg1 = _mm_unpackhi_epi8(channel[0], channel[1]);
+        __m128i b00 = _mm_unpacklo_epi8(channel[2], zero);
+        __m128i b01 = _mm_unpackhi_epi8(channel[2], zero);
+        __m128i* dst = reinterpret_cast<__m128i*>(out + x * 4);
+        _mm_storeu_si128(dst, _mm_unpacklo_epi16(rg0, b00));
+        _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(rg0, b00));
+        _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(rg1, b01));
+        _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(rg1, b01));
+    }
+#else
+    const uint8_t* clamp = colourTables().clamp + 384;
+    for (int x = 0; x < width; ++x) {
+        int y = yRow[x];
+        uint8_t* p = out + x * 4;
+        p[0] = clamp[y + red[x / H]];
+        p[1] = clamp[y + green[x / H]];
+        p[2] = clamp[y + blue[x / H]];
+    }
+#endif
 }
 
 } // namespace
@@ -248,6 +291,8 @@ struct JpegDecoderState {
     // Buffers
     int16_t* mcuCoefficients = nullptr; // one MCU of blocks for the sequential path
     uint8_t* rowBuffers[2] = {nullptr, nullptr};
+    int16_t* chromaTerms[3] = {nullptr, nullptr, nullptr}; // red, green, blue offsets of a row
+    int chromaTermsLine = -1; // chroma row the terms were computed for, in the current MCU row
     int nextRowBuffer = 0;
     IdctFunction idct = nullptr;
 
@@ -290,7 +335,8 @@ struct JpegDecoderState {
         if (blockCount >= maxAllocations) {
             fail(TooManyAllocations);
         }
-        void* raw = std::calloc(bytes + 32, 1);
+        // 64 bytes of slack: vector loads may run up to 16 bytes past the end of a row.
+        void* raw = std::calloc(bytes + 64, 1);
         if (!raw) {
             fail(OutOfMemory);
         }
@@ -368,6 +414,20 @@ struct JpegDecoderState {
 
     void refill() {
         while (bitCount <= 56) {
+            if (!markerHit && pushbackCount == 0 && inputPos + 8 <= inputCount) {
+                // Eight bytes at once when none of them is 0xFF (no stuffing, no marker).
+                uint64_t word;
+                std::memcpy(&word, input + inputPos, 8);
+                word = __builtin_bswap64(word);
+                if ((((~word) - 0x0101010101010101ull) & word & 0x8080808080808080ull) == 0) {
+                    int bytes = (63 - bitCount) >> 3;
+                    int filled = bitCount + 8 * bytes;
+                    bitBuffer |= (word >> bitCount) & ~(~uint64_t(0) >> filled);
+                    bitCount = filled;
+                    inputPos += bytes;
+                    return;
+                }
+            }
             int b;
             if (!markerHit && pushbackCount == 0 && inputPos + 1 < inputCount &&
                 (input[inputPos] != 0xFF || input[inputPos + 1] == 0)) {
@@ -819,6 +879,12 @@ struct JpegDecoderState {
         rowBuffers[0] = static_cast<uint8_t*>(allocate(rowBytes));
         rowBuffers[1] = static_cast<uint8_t*>(allocate(rowBytes));
         mcuCoefficients = static_cast<int16_t*>(allocate(sizeof(int16_t) * 64 * 16));
+        if (layout != 0) {
+            size_t terms = static_cast<size_t>(mcusPerRow) * 8 + 16;
+            for (int c = 0; c < 3; ++c) {
+                chromaTerms[c] = static_cast<int16_t*>(allocate(terms * sizeof(int16_t)));
+            }
+        }
         for (int c = 0; c < componentCount; ++c) {
             FrameComponent& comp = components[c];
             comp.planeStride = mcusPerRow * comp.hs * 8;
@@ -1106,6 +1172,7 @@ struct JpegDecoderState {
             nextMarker(); // consumes the marker after the image (normally EOI)
         }
         linesLeftInMcuRow = mcuHeight;
+        chromaTermsLine = -1;
     }
 
     const uint8_t* convertLine(int line) {
@@ -1115,14 +1182,20 @@ struct JpegDecoderState {
             return yRow;
         }
         int chromaLine = line / maxV;
-        const uint8_t* cbRow = components[1].plane + chromaLine * components[1].planeStride;
-        const uint8_t* crRow = components[2].plane + chromaLine * components[2].planeStride;
+        if (chromaLine != chromaTermsLine) {
+            // With vertical subsampling two output rows share one set of terms.
+            computeChromaTerms(components[1].plane + chromaLine * components[1].planeStride,
+                               components[2].plane + chromaLine * components[2].planeStride,
+                               (width + maxH - 1) / maxH, chromaTerms[0], chromaTerms[1],
+                               chromaTerms[2]);
+            chromaTermsLine = chromaLine;
+        }
         uint8_t* out = rowBuffers[nextRowBuffer];
         nextRowBuffer ^= 1;
         if (maxH == 2) {
-            convertRow<2>(yRow, cbRow, crRow, out, width);
+            convertRow<2>(yRow, chromaTerms[0], chromaTerms[1], chromaTerms[2], out, width);
         } else {
-            convertRow<1>(yRow, cbRow, crRow, out, width);
+            convertRow<1>(yRow, chromaTerms[0], chromaTerms[1], chromaTerms[2], out, width);
         }
         return out;
     }

@@ -28,20 +28,21 @@ struct EncodeOptions {
     bool optimize = false;
 };
 
-// Deterministic photo-like content: smooth shading, hard edges and some noise.
-inline Image makePhotoImage(int width, int height, int channels, unsigned seed = 1) {
+// Deterministic photo-like content: smooth shading, hard edges and noise of +-noise/2.
+inline Image makePhotoImage(int width, int height, int channels, unsigned seed = 1,
+                            int noise = 32) {
     Image img{width, height, channels, std::vector<uint8_t>(size_t(width) * height * channels)};
     unsigned state = seed * 2654435761u + 12345u;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             state = state * 1103515245u + 12345u;
-            int noise = int((state >> 16) & 31) - 16;
+            int grain = int((state >> 16) % unsigned(noise > 0 ? noise : 1)) - noise / 2;
             bool disc = ((x - width / 3) * (x - width / 3) + (y - height / 2) * (y - height / 2)) <
                         (width * width) / 25;
             bool stripe = ((x / 7 + y / 11) % 5) == 0;
             for (int c = 0; c < channels; ++c) {
                 int v = (x * (200 + 30 * c)) / (width > 1 ? width : 1) +
-                        (y * (120 - 40 * c)) / (height > 1 ? height : 1) + noise;
+                        (y * (120 - 40 * c)) / (height > 1 ? height : 1) + grain;
                 if (disc) {
                     v = 220 - v / 3 + c * 10;
                 }
