@@ -22,7 +22,7 @@ constexpr int maxAllocations = 100;
 constexpr int maxDimension = 8192;
 constexpr int maxBlocksPerMcuRow = 6144;
 constexpr int restartSearchLimit = 1536;
-constexpr int lookupBits = 9;
+constexpr int lookupBits = 10;
 
 // Zig-zag position -> natural position. The 16 trailing entries keep a run that overshoots the
 // band inside the block.
@@ -494,27 +494,46 @@ struct JpegDecoderState {
     }
 
     // One sequential block: coefficients in natural order, dequantised when `quant` is given.
-    // Returns whether any AC coefficient was present.
+    // Returns whether any AC coefficient was present. The bit state lives in locals here (the
+    // hot loop of sequential images) and goes back to the members around every refill.
     bool decodeBlock(int16_t* block, const HuffmanTable& dc, const HuffmanTable& ac, int& predictor,
                      const uint16_t* quant) {
         predictor = static_cast<int16_t>(predictor + decodeDcDifference(dc));
         block[0] = static_cast<int16_t>(quant ? predictor * quant[0] : predictor);
+        uint64_t bits = bitBuffer;
+        int count = bitCount;
         int k = 1;
         bool anyAc = false;
         while (k < 64) {
-            if (bitCount < 32) {
+            if (count < 32) {
+                bitBuffer = bits;
+                bitCount = count;
                 refill();
+                bits = bitBuffer;
+                count = bitCount;
             }
-            int fast = ac.fastAc[bitBuffer >> (64 - lookupBits)];
+            int fast = ac.fastAc[bits >> (64 - lookupBits)];
             int value;
             if (fast) {
-                int bits = fast & 0xFF;
-                bitBuffer <<= bits;
-                bitCount -= bits;
+                int used = fast & 0xFF;
+                bits <<= used;
+                count -= used;
                 k += (fast >> 8) & 15;
                 value = fast >> 16;
             } else {
-                int rs = decodeHuffman(ac);
+                int entry = ac.lookup[bits >> (64 - lookupBits)];
+                int rs;
+                if (entry) {
+                    bits <<= entry >> 8;
+                    count -= entry >> 8;
+                    rs = entry & 0xFF;
+                } else {
+                    bitBuffer = bits;
+                    bitCount = count;
+                    rs = decodeHuffman(ac);
+                    bits = bitBuffer;
+                    count = bitCount;
+                }
                 int run = rs >> 4, size = rs & 15;
                 if (size == 0) {
                     if (run != 15) {
@@ -524,16 +543,29 @@ struct JpegDecoderState {
                     continue;
                 }
                 k += run;
-                value = extendSign(getBits(size), size);
+                // At least 16 bits remain: a code takes at most 16 of the 32 present.
+                if (count < size) {
+                    bitBuffer = bits;
+                    bitCount = count;
+                    refill();
+                    bits = bitBuffer;
+                    count = bitCount;
+                }
+                value = extendSign(static_cast<int>(bits >> (64 - size)), size);
+                bits <<= size;
+                count -= size;
             }
             if (k > 63) {
+                bitBuffer = bits;
+                bitCount = count;
                 fail(DecodeFailed);
             }
-            int pos = zigzagToNatural[k];
-            block[pos] = static_cast<int16_t>(quant ? value * quant[k] : value);
+            block[zigzagToNatural[k]] = static_cast<int16_t>(quant ? value * quant[k] : value);
             anyAc = true;
             ++k;
         }
+        bitBuffer = bits;
+        bitCount = count;
         return anyAc;
     }
 
