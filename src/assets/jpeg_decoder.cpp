@@ -4,6 +4,7 @@
 #include "assets/jpeg_decoder.h"
 
 #include "assets/asset_stream.h"
+#include "assets/jpeg_colour.h"
 #include "assets/jpeg_idct.h"
 
 #include <cstdlib>
@@ -190,18 +191,6 @@ const ColourTables& colourTables() {
     return tables;
 }
 
-// Per chroma sample, the three offsets the tables give: R = Y + red, G = Y + green, B = Y + blue.
-void computeChromaTerms(const uint8_t* cbRow, const uint8_t* crRow, int count, int16_t* red,
-                        int16_t* green, int16_t* blue) {
-    const ColourTables& t = colourTables();
-    for (int i = 0; i < count; ++i) {
-        int cb = cbRow[i], cr = crRow[i];
-        red[i] = static_cast<int16_t>(t.red[cr]);
-        green[i] = static_cast<int16_t>((t.greenCr[cr] + t.greenCb[cb]) >> 16);
-        blue[i] = static_cast<int16_t>(t.blue[cb]);
-    }
-}
-
 // One output row of R, G, B, 0 pixels; H is the horizontal chroma replication (1 or 2). Writes
 // whole groups of 16 pixels: the row buffer and the planes are padded for it.
 template <int H>
@@ -250,6 +239,58 @@ void convertRow(const uint8_t* yRow, const int16_t* red, const int16_t* green, c
 }
 
 } // namespace
+
+// Per chroma sample, the three offsets the tables give: R = Y + red, G = Y + green, B = Y + blue.
+void computeChromaTermsFromTables(const uint8_t* cbRow, const uint8_t* crRow, int start, int count,
+                                  int16_t* red, int16_t* green, int16_t* blue) {
+    const ColourTables& t = colourTables();
+    for (int i = start; i < count; ++i) {
+        int cb = cbRow[i], cr = crRow[i];
+        red[i] = static_cast<int16_t>(t.red[cr]);
+        green[i] = static_cast<int16_t>((t.greenCr[cr] + t.greenCb[cb]) >> 16);
+        blue[i] = static_cast<int16_t>(t.blue[cb]);
+    }
+}
+
+// The same offsets eight samples at a time. With c = chroma - 128 the table entries are
+// (k * c + 32768) >> 16; each k is split into a multiple of 65536 and a 16-bit remainder so that
+// the products fit pmaddwd: red = cr + (26346 cr + 32768) >> 16, green = -cr + (18734 cr -
+// 22554 cb + 32768) >> 16, blue = 2 cb + (-14942 cb + 32768) >> 16. Identical to the tables for
+// every input (checked by the tests).
+void computeChromaTerms(const uint8_t* cbRow, const uint8_t* crRow, int count, int16_t* red,
+                        int16_t* green, int16_t* blue) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias128 = _mm_set1_epi16(128);
+    const __m128i round = _mm_set1_epi32(32768);
+    const __m128i redK = _mm_set1_epi32(26346);                      // pairs (cr, cb)
+    const __m128i greenK = _mm_set1_epi32((-22554 * 65536) + 18734); // (18734, -22554)
+    const __m128i blueK = _mm_set1_epi32(-14942 * 65536);            // (0, -14942)
+    auto term = [&](__m128i lo, __m128i hi, __m128i k) {
+        __m128i a = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lo, k), round), 16);
+        __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(hi, k), round), 16);
+        return _mm_packs_epi32(a, b);
+    };
+    for (; i + 8 <= count; i += 8) {
+        __m128i cb = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cbRow + i)), zero),
+            bias128);
+        __m128i cr = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(crRow + i)), zero),
+            bias128);
+        __m128i pairsLo = _mm_unpacklo_epi16(cr, cb);
+        __m128i pairsHi = _mm_unpackhi_epi16(cr, cb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(red + i),
+                         _mm_add_epi16(cr, term(pairsLo, pairsHi, redK)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(green + i),
+                         _mm_sub_epi16(term(pairsLo, pairsHi, greenK), cr));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + i),
+                         _mm_add_epi16(_mm_add_epi16(cb, cb), term(pairsLo, pairsHi, blueK)));
+    }
+#endif
+    computeChromaTermsFromTables(cbRow, crRow, i, count, red, green, blue);
+}
 
 struct JpegDecoderState {
     ByteSource* source = nullptr;
