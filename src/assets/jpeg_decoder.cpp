@@ -1185,6 +1185,18 @@ struct JpegDecoderState {
         }
     }
 
+    // A block without AC terms only has its DC entry to clear.
+    static void clearBlock(int16_t* block, bool anyAc) {
+        if (!anyAc) {
+            block[0] = 0;
+            return;
+        }
+        for (int i = 0; i < 64; i += 8) {
+            uint64_t zero[2] = {0, 0};
+            std::memcpy(block + i, zero, 16);
+        }
+    }
+
     void decodeStreamedMcuRow() {
         int16_t* blocks = mcuCoefficients;
         for (int mx = 0; mx < mcusPerRow; ++mx) {
@@ -1201,7 +1213,7 @@ struct JpegDecoderState {
                         uint8_t* out =
                             comp.plane + by * 8 * comp.planeStride + (mx * comp.hs + bx) * 8;
                         transformBlock(blocks, anyAc, comp, out);
-                        std::memset(blocks, 0, 64 * sizeof(int16_t));
+                        clearBlock(blocks, anyAc);
                     }
                 }
             }
