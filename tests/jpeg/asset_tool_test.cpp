@@ -13,8 +13,14 @@ namespace {
 
 const std::string tool = std::string(TV_RUN_DIR) + "/tessarvane-assets";
 
+// ctest runs the tests of this file in parallel processes: each test keeps its files apart.
+std::string testFile(const std::string& name) {
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "-" + name;
+}
+
 int runTool(const std::string& arguments) {
-    std::string command = tool + " " + arguments + " 2>" + testing::TempDir() + "tool-stderr.txt";
+    std::string command = tool + " " + arguments + " 2>" + testFile("stderr.txt");
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -38,7 +44,7 @@ protected:
             GTEST_SKIP() << "tool not built: " << tool;
         }
     }
-    std::string dir = testing::TempDir();
+    std::string dir = testFile("");
 };
 
 TEST_F(AssetTool, ScrambledJpegDecodesToTheSamePpmAsThePlainFile) {
@@ -76,7 +82,7 @@ TEST_F(AssetTool, DecoderErrorsAndBadArguments) {
     arithmetic.arithmetic = true;
     writeFile(dir + "ari.jpg", jpegref::encode(jpegref::makePhotoImage(8, 8, 3), arithmetic));
     EXPECT_EQ(runTool("jpeg-decode " + dir + "ari.jpg " + dir + "ari.ppm"), 1);
-    EXPECT_EQ(readText(dir + "tool-stderr.txt"), "error -215 ArithmeticCodingUnsupported\n");
+    EXPECT_EQ(readText(testFile("stderr.txt")), "error -215 ArithmeticCodingUnsupported\n");
     EXPECT_EQ(runTool("jpeg-decode " + dir + "missing.jpg " + dir + "x.ppm"), 1);
     EXPECT_EQ(runTool("jpeg-decode " + dir + "ari.jpg"), 2);
     EXPECT_EQ(runTool("scramble a b --mask 0x100"), 2);
