@@ -16,6 +16,8 @@ target_link_libraries(tv_platform_deps INTERFACE
 pkg_check_modules(LIBJPEG IMPORTED_TARGET libjpeg)
 pkg_check_modules(ASSIMP IMPORTED_TARGET assimp)
 pkg_check_modules(VORBISENC IMPORTED_TARGET vorbisenc)
+# vorbisenc callers use libvorbis and libogg directly; their .pc files list them only as private
+pkg_check_modules(VORBIS IMPORTED_TARGET vorbis ogg)
 pkg_check_modules(FREETYPE IMPORTED_TARGET freetype2)
 find_package(GTest)
 find_package(benchmark)
