@@ -1,0 +1,89 @@
+// Frame-exact capture: the presentation runs on a fixed step of 1/fps seconds with a virtual
+// music clock, and the frames read back from the window go either into numbered PNG files or
+// through ffmpeg into a video with the matching stretch of the track.
+//
+// Per frame the caller asks captureFrameAction for the frame's presentation time: frames before
+// `from` are rendered but not read back (so a capture from T equals the same frames of a capture
+// from 0), frames after `to` end the capture.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct CaptureOptions {
+    std::string path;  // folder ending in '/' for PNG frames, or a .mp4/.mkv/.mov video file
+    int fps = 60;      // frames per presentation second
+    double from = 0.0; // first presentation time read back
+    double to = -1.0;  // last presentation time read back; negative: until the presentation ends
+};
+
+enum class CaptureOptionParse { NotCaptureOption, Consumed, Error };
+
+// Recognises --capture PATH, --fps N, --from T and --to T at argv[index]; on Consumed, `index`
+// is left on the option's value. Error leaves a message in `error`.
+CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, char** argv, int& index,
+                                      std::string& error);
+// Checks the options as a whole (call after parsing): fps range, from/to order, target kind.
+bool validateCaptureOptions(const CaptureOptions& options, std::string& error);
+
+enum class CaptureFrameAction { Skip, Read, Finish };
+
+struct CaptureFrame {
+    std::vector<uint8_t> rgb; // bottom-up rows as glReadPixels returns them
+    int width = 0;
+    int height = 0;
+    int64_t index = 0;
+};
+
+struct CaptureSink {
+    CaptureOptions options;
+    bool toVideo = false;
+    double expectedEnd = 0.0;  // presentation time the capture should reach, for progress
+    std::string videoTemp;     // video stream before the audio is muxed in
+    int encoderPid = -1;       // ffmpeg reading raw frames on its standard input
+    int encoderInput = -1;     // write end of that pipe
+    int64_t framesWritten = 0; // frames handed to the writer
+    double firstFrameTime = -1.0;
+    double startWall = 0.0; // steady-clock seconds at the first read frame
+    double lastProgressWall = -1.0;
+    bool progressShown = false;
+
+    // Encoding and writing run on one worker thread, a few frames behind the renderer.
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<CaptureFrame> queue;
+    std::vector<CaptureFrame> spare; // recycled buffers: no allocation per frame once running
+    bool stopping = false;
+    std::string workerError;
+};
+
+// Prepares the target: creates the folder, or checks for ffmpeg and starts it. `expectedEnd` is
+// the presentation time a capture without `to` is expected to reach (for the progress line).
+bool captureOpen(CaptureSink& sink, const CaptureOptions& options, double expectedEnd,
+                 std::string& error);
+// What to do with the frame that shows presentation time `t`.
+CaptureFrameAction captureFrameAction(const CaptureSink& sink, double t);
+// A buffer to read the next frame into (width * height * 3 bytes), reused between frames.
+CaptureFrame captureTakeBuffer(CaptureSink& sink, int width, int height);
+// Queues a frame read back at presentation time `t`. False when writing has failed.
+bool captureSubmitFrame(CaptureSink& sink, CaptureFrame&& frame, double t, std::string& error);
+// Updates the progress line on stderr (at most a few times a second).
+void captureReportProgress(CaptureSink& sink, double t);
+// Writes what is queued, closes the target and, for a video, muxes in the track's samples that
+// match the frames written (silence where the track has none). False with a message on failure.
+bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
+                   std::string& error);
+// Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
+void captureAbort(CaptureSink& sink);
+
+// PNG of an RGB frame given bottom-up (written top-down); identical input gives identical bytes.
+void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png);
+// 16-bit mono PCM WAV file of `count` samples from `first` (zeros outside the track).
+bool writeWavRange(const std::string& path, const int16_t* pcm, size_t sampleCount, int rate,
+                   int64_t first, int64_t count);
