@@ -1,5 +1,8 @@
 #include "timing/capture.h"
 
+#include "platform/frame_readback.h"
+#include "timing/music_player.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -306,6 +309,15 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
 
 } // namespace
 
+CaptureSink* activeCapture = nullptr;
+
+CaptureSink::~CaptureSink() {
+    if (worker.joinable() || encoderPid >= 0)
+        captureAbort(*this);
+    if (activeCapture == this)
+        activeCapture = nullptr;
+}
+
 CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, char** argv, int& index,
                                       std::string& error) {
     const std::string name = argv[index];
@@ -493,6 +505,26 @@ bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, in
     std::fprintf(stderr, "capture: %lld frames written to %s\n",
                  static_cast<long long>(sink.framesWritten), sink.options.path.c_str());
     return true;
+}
+
+CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height,
+                              std::string& error) {
+    const CaptureFrameAction action = captureFrameAction(sink, t);
+    if (action == CaptureFrameAction::Finish)
+        return CaptureStep::Done;
+    if (action == CaptureFrameAction::Read) {
+        CaptureFrame frame = captureTakeBuffer(sink, width, height);
+        readBackFrame(width, height, frame.rgb.data());
+        if (!captureSubmitFrame(sink, std::move(frame), t, error))
+            return CaptureStep::Failed;
+    }
+    captureReportProgress(sink, t);
+    return CaptureStep::Continue;
+}
+
+bool captureFinishWithTrack(CaptureSink& sink, std::string& error) {
+    return captureFinish(sink, musicPlayer.samples.data(), musicPlayer.samples.size(), kMusicRate,
+                         error);
 }
 
 void captureAbort(CaptureSink& sink) {

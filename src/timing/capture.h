@@ -61,6 +61,11 @@ struct CaptureSink {
     std::vector<CaptureFrame> spare; // recycled buffers: no allocation per frame once running
     bool stopping = false;
     std::string workerError;
+
+    CaptureSink() = default;
+    CaptureSink(const CaptureSink&) = delete;
+    CaptureSink& operator=(const CaptureSink&) = delete;
+    ~CaptureSink(); // an unfinished capture is aborted: worker stopped, ffmpeg ended
 };
 
 // Prepares the target: creates the folder, or checks for ffmpeg and starts it. `expectedEnd` is
@@ -79,6 +84,18 @@ void captureReportProgress(CaptureSink& sink, double t);
 // match the frames written (silence where the track has none). False with a message on failure.
 bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
                    std::string& error);
+// The presentation's own capture, when one runs: the process-ending paths finish it.
+extern CaptureSink* activeCapture;
+
+enum class CaptureStep { Continue, Done, Failed };
+
+// After the frame showing presentation time `t` is drawn (before the swap): reads it back from the
+// window when it is in range and queues it, and updates the progress line. Done once past `to`.
+CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height,
+                              std::string& error);
+// Finishes `sink` with the music player's track as the audio.
+bool captureFinishWithTrack(CaptureSink& sink, std::string& error);
+
 // Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
 void captureAbort(CaptureSink& sink);
 

@@ -131,6 +131,8 @@ void musicInit() {
 }
 
 void musicInitFromFile(const char* path) {
+    if (musicPlayer.deviceOpen || musicPlayer.analysis)
+        musicClose();
     if (!musicPlayer.virtualClock) {
         const char* reason = nullptr;
         if (!audioOpenDevice(kMusicRate, pullFromPlayer, &musicPlayer, &reason))

@@ -66,6 +66,23 @@ TEST_F(MusicPlayerTest, DecodesToMonoAtTheMusicRate) {
     }
 }
 
+TEST_F(MusicPlayerTest, DamagedFileKeepsWhatDecodes) {
+    // The last quarter of the file cut off and replaced by garbage.
+    const std::string damaged = path("damaged.ogg");
+    // Noise, so that the 2 s span many pages.
+    uint32_t seed = 1;
+    ASSERT_TRUE(tvtest::writeOggSignal(damaged, kMusicRate, 1, 2 * kMusicRate, [&](int, long) {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) - 0.5f;
+    }));
+    fs::resize_file(damaged, fs::file_size(damaged) * 3 / 4);
+    std::ofstream(damaged, std::ios::app | std::ios::binary) << std::string(5000, '\x5a');
+    std::vector<int16_t> samples;
+    ASSERT_TRUE(decodeOggToMono(damaged.c_str(), samples));
+    EXPECT_GT(samples.size(), size_t(kMusicRate / 4));
+    EXPECT_LT(samples.size(), size_t(2 * kMusicRate));
+}
+
 TEST_F(MusicPlayerTest, SpectrumIsZeroInSilenceAndPastTheEnd) {
     musicPlayer.virtualClock = true;
     musicInitFromFile(path("sine1k.ogg").c_str());
