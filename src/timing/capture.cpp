@@ -536,7 +536,8 @@ void captureAbort(CaptureSink& sink) {
 }
 
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
-    // Sub filter on every row: cheap and compresses rendered frames well at the fastest level.
+    // Sub filter on every row, then run-length deflate at the fastest level: on rendered frames
+    // (flat bars, gradients, grain) this is both quicker and smaller than a full deflate search.
     thread_local std::vector<uint8_t> filtered;
     thread_local std::vector<uint8_t> deflated;
     const size_t rowBytes = size_t(width) * 3;
@@ -545,13 +546,21 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
         const uint8_t* src = rgbBottomUp + size_t(height - 1 - y) * rowBytes;
         uint8_t* dst = filtered.data() + size_t(y) * (rowBytes + 1);
         dst[0] = 1;
-        for (size_t k = 0; k < rowBytes; ++k)
-            dst[1 + k] = uint8_t(src[k] - (k >= 3 ? src[k - 3] : 0));
+        for (size_t k = 0; k < 3 && k < rowBytes; ++k)
+            dst[1 + k] = src[k];
+        for (size_t k = 3; k < rowBytes; ++k)
+            dst[1 + k] = uint8_t(src[k] - src[k - 3]);
     }
-    uLongf deflatedSize = compressBound(uLong(filtered.size()));
-    deflated.resize(deflatedSize);
-    compress2(deflated.data(), &deflatedSize, filtered.data(), uLong(filtered.size()),
-              kPngDeflateLevel);
+    z_stream stream{};
+    deflateInit2(&stream, kPngDeflateLevel, Z_DEFLATED, 15, 8, Z_RLE);
+    deflated.resize(deflateBound(&stream, uLong(filtered.size())));
+    stream.next_in = filtered.data();
+    stream.avail_in = uInt(filtered.size());
+    stream.next_out = deflated.data();
+    stream.avail_out = uInt(deflated.size());
+    deflate(&stream, Z_FINISH); // the buffer holds the bound, so one call finishes
+    const size_t deflatedSize = stream.total_out;
+    deflateEnd(&stream);
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(signature, signature + 8);
