@@ -527,6 +527,18 @@ bool captureFinishWithTrack(CaptureSink& sink, std::string& error) {
                          error);
 }
 
+bool captureFinishActive() {
+    CaptureSink* sink = activeCapture;
+    if (!sink)
+        return true;
+    activeCapture = nullptr;
+    std::string error;
+    if (captureFinishWithTrack(*sink, error))
+        return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
 void captureAbort(CaptureSink& sink) {
     stopWorker(sink);
     stopEncoder(sink);

@@ -95,6 +95,9 @@ CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height
                               std::string& error);
 // Finishes `sink` with the music player's track as the audio.
 bool captureFinishWithTrack(CaptureSink& sink, std::string& error);
+// For the paths that end the process: finishes activeCapture, if any, with the track and reports
+// a failure on stderr. False when the capture failed (the process should then exit with 1).
+bool captureFinishActive();
 
 // Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
 void captureAbort(CaptureSink& sink);

@@ -57,19 +57,22 @@ int16_t toSample(float value) {
 
 // Linear interpolation is enough here: the track is meant to be 44100 Hz already and this only
 // keeps other rates playing at the right speed.
-std::vector<float> resampleToMusicRate(const std::vector<float>& mono, long rate) {
-    if (rate == kMusicRate || mono.empty())
-        return mono;
+std::vector<int16_t> toMusicRateSamples(const std::vector<float>& mono, long rate) {
+    if (rate == kMusicRate) {
+        std::vector<int16_t> out(mono.size());
+        std::transform(mono.begin(), mono.end(), out.begin(), toSample);
+        return out;
+    }
     const size_t outCount = size_t(double(mono.size()) * kMusicRate / double(rate));
-    std::vector<float> out(outCount);
+    std::vector<int16_t> out(outCount);
     const double step = double(rate) / kMusicRate;
     for (size_t i = 0; i < outCount; ++i) {
         const double at = double(i) * step;
-        const size_t k = size_t(at);
+        const size_t k = std::min(size_t(at), mono.size() - 1);
         const double frac = at - double(k);
         const float a = mono[k];
         const float b = k + 1 < mono.size() ? mono[k + 1] : a;
-        out[i] = float(a + (b - a) * frac);
+        out[i] = toSample(float(a + (b - a) * frac));
     }
     return out;
 }
@@ -94,8 +97,9 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
     }
     const long rate = info->rate;
     std::vector<float> mono;
+    // The length comes from the file; trust it for reserving only within reason.
     const ogg_int64_t total = ov_pcm_total(&file, -1);
-    if (total > 0)
+    if (total > 0 && total <= ogg_int64_t(rate) * 3600)
         mono.reserve(size_t(total));
     int section = 0;
     for (;;) {
@@ -114,9 +118,9 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
         }
     }
     ov_clear(&file);
-    const std::vector<float> resampled = resampleToMusicRate(mono, rate);
-    samples.resize(resampled.size());
-    std::transform(resampled.begin(), resampled.end(), samples.begin(), toSample);
+    if (mono.empty())
+        return false;
+    samples = toMusicRateSamples(mono, rate);
     return !samples.empty();
 }
 
