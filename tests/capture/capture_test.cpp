@@ -297,7 +297,19 @@ TEST_F(CaptureTest, ReadBackFromAnOffscreenWindowIsBottomUpAndRepeatable) {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     ASSERT_TRUE(context) << SDL_GetError();
 
+    // A framebuffer object left bound for reading must not hide the window's picture.
+    GLuint fbo = 0, color = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 16, 16);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
     auto drawAndRead = [&] {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 1, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -312,6 +324,9 @@ TEST_F(CaptureTest, ReadBackFromAnOffscreenWindowIsBottomUpAndRepeatable) {
     };
     const std::vector<uint8_t> first = drawAndRead();
     const std::vector<uint8_t> second = drawAndRead();
+    GLint stillBound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &stillBound);
+    EXPECT_EQ(GLuint(stillBound), fbo);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
