@@ -247,13 +247,30 @@ std::string probe(const fs::path& file, const char* stream, const char* entry) {
     return out;
 }
 
+// Mean loudness of the audio in [start, start + length) seconds, in dB (about -91 for silence).
+double meanVolumeDb(const std::string& file, double start, double length) {
+    const std::string command = "ffmpeg -v info -nostdin -ss " + std::to_string(start) + " -t " +
+                                std::to_string(length) + " -i '" + file +
+                                "' -vn -af volumedetect -f null - 2>&1";
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    const size_t at = out.find("mean_volume:");
+    return at == std::string::npos ? -1000.0 : std::atof(out.c_str() + at + 12);
+}
+
 TEST_F(CaptureTest, VideoHoldsPictureAndTheMatchingAudio) {
     if (!haveFfmpeg())
         GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     const int w = 80, h = 60;
-    // A track with a 440 Hz tone; the capture covers presentation time 1.0 .. 3.0 at 25 fps.
+    // A track that is silent for its first second and then holds a 440 Hz tone; the capture covers
+    // presentation time 1.0 .. 3.0 at 25 fps, so its audio is tone from the first frame on.
     std::vector<int16_t> pcm(44100 * 4);
-    for (size_t i = 0; i < pcm.size(); ++i)
+    for (size_t i = 44100; i < pcm.size(); ++i)
         pcm[i] = int16_t(12000 * std::sin(6.283185307179586 * 440.0 * double(i) / 44100));
     CaptureOptions options;
     options.fps = 25;
@@ -283,6 +300,7 @@ TEST_F(CaptureTest, VideoHoldsPictureAndTheMatchingAudio) {
         double pts = 0, duration = 0;
         ASSERT_EQ(std::sscanf(last.c_str(), "%lf,%lf", &pts, &duration), 2) << last;
         EXPECT_NEAR(pts + duration, 51.0 / 25.0, 0.05);
+        EXPECT_GT(meanVolumeDb(options.path, 0.0, 0.3), -25.0);
         EXPECT_FALSE(fs::exists(options.path + ".video.mkv"));
         EXPECT_FALSE(fs::exists(options.path + ".audio.wav"));
     }
