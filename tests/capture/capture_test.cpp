@@ -307,6 +307,7 @@ TEST_F(CaptureTest, VideoHoldsPictureAndTheMatchingAudio) {
 }
 
 TEST_F(CaptureTest, ReadBackFromAnOffscreenWindowIsBottomUpAndRepeatable) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0); // headless unless the caller chose a driver
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const int w = 800, h = 600;

@@ -23,6 +23,8 @@ int peakBin(const float* spectrum) {
 class MusicPlayerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // A silent device that pulls samples in real time, wherever the tests run.
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
         dir = fs::temp_directory_path() / ("tv_music_" + std::to_string(::getpid()));
         fs::create_directories(dir);
         ASSERT_TRUE(tvtest::writeOggSine(path("sine1k.ogg"), 1000.0, 2.0));
