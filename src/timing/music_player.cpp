@@ -139,8 +139,11 @@ void musicInitFromFile(const char* path) {
         musicClose();
     if (!musicPlayer.virtualClock) {
         const char* reason = nullptr;
-        if (!audioOpenDevice(kMusicRate, pullFromPlayer, &musicPlayer, &reason))
+        if (!audioOpenDevice(kMusicRate, pullFromPlayer, &musicPlayer, &reason)) {
+            // The box keeps its fixed text; the backend's reason helps whoever reads the log.
+            std::fprintf(stderr, "audio: %s\n", reason && *reason ? reason : "no audio device");
             reportMusicFailure(kMusicFailureCaption, kMusicNoDeviceText, 1);
+        }
         musicPlayer.deviceOpen = true;
     }
     std::vector<int16_t> samples;

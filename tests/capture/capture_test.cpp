@@ -215,6 +215,21 @@ TEST_F(CaptureTest, FailuresAreReportedClearly) {
         EXPECT_NE(error.find("ffmpeg was not found"), std::string::npos) << error;
     }
     {
+        // The folder disappears under a running capture: the write error surfaces, at the latest
+        // when the capture finishes.
+        options.path = (dir / "gone/").string();
+        CaptureSink sink;
+        ASSERT_TRUE(captureOpen(sink, options, 1.0, error)) << error;
+        fs::remove_all(dir / "gone");
+        bool submitted = true;
+        for (int n = 1; submitted && n <= 10; ++n) {
+            CaptureFrame frame = captureTakeBuffer(sink, 4, 4);
+            submitted = captureSubmitFrame(sink, std::move(frame), n * 0.1, error);
+        }
+        EXPECT_FALSE(submitted && captureFinish(sink, nullptr, 0, 44100, error));
+        EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    }
+    {
         // The presentation ended before any frame was read.
         options.path = (dir / "late/").string();
         options.from = 100.0;
