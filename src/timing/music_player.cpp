@@ -1,6 +1,7 @@
 #include "timing/music_player.h"
 
 #include "platform/audio.h"
+#include "platform/message_box.h"
 
 #include <kiss_fftr.h>
 #include <vorbis/vorbisfile.h>
@@ -125,7 +126,7 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
 }
 
 void reportMusicFailure(const char* caption, const char* text, int exitCode) {
-    std::fprintf(stderr, "%s\n%s\n", caption, text);
+    showMessageBox(caption, text, MessageBoxStyle::OkInformation);
     std::fflush(stderr);
     std::exit(exitCode);
 }

@@ -1,4 +1,5 @@
 #include "platform/audio.h"
+#include "platform/message_box.h"
 #include "timing/music_player.h"
 
 #include "support/ogg_tone.h"
@@ -172,14 +173,28 @@ TEST_F(MusicPlayerTest, VirtualClockNeverTouchesTheAudioSystem) {
     EXPECT_EQ(musicPosition(), 0.0);
 }
 
-using MusicPlayerDeathTest = MusicPlayerTest;
+class MusicPlayerDeathTest : public MusicPlayerTest {
+protected:
+    // The box is recorded on stderr in one line, style included, for the death-test match.
+    void SetUp() override {
+        setMessageBoxResponder([](const char* caption, const char* text, MessageBoxStyle style) {
+            std::fprintf(stderr, "BOX<%s|%s|%s>\n", caption, text,
+                         style == MessageBoxStyle::OkInformation ? "information" : "other");
+            return MessageBoxAnswer::Ok;
+        });
+    }
+    void TearDown() override {
+        setMessageBoxResponder(nullptr);
+        MusicPlayerTest::TearDown();
+    }
+};
 
 TEST_F(MusicPlayerDeathTest, MissingOrForeignFileEndsWithCodeZero) {
     for (const char* file : {"absent.ogg", "not-ogg.ogg"}) {
         SCOPED_TRACE(file);
         EXPECT_EXIT(musicInitFromFile(path(file).c_str()), ::testing::ExitedWithCode(0),
-                    "Project effect 3\\. Brightfen !  \nProblem initializing FMod\\. \nNo sound "
-                    "file\\.");
+                    "BOX<Project effect 3\\. Brightfen !  \\|Problem initializing FMod\\. \nNo "
+                    "sound file\\.\\|information>");
     }
 }
 
@@ -190,8 +205,8 @@ TEST_F(MusicPlayerDeathTest, NoAudioDeviceEndsWithCodeOne) {
             musicInitFromFile(path("sine1k.ogg").c_str());
         },
         ::testing::ExitedWithCode(1),
-        "Project effect 3\\. Brightfen !  \nProblem initializing FMod\\. \nProgram will now "
-        "exit\\.");
+        "BOX<Project effect 3\\. Brightfen !  \\|Problem initializing FMod\\. \nProgram will "
+        "now exit\\.\\|information>");
 }
 
 TEST_F(MusicPlayerDeathTest, DefaultTrackIsReadFromTheWorkingDirectory) {
