@@ -1,6 +1,7 @@
 #include "timing/capture.h"
 
 #include "platform/frame_readback.h"
+#include "timing/frame_clock.h"
 #include "timing/music_player.h"
 
 #include <zlib.h>
@@ -307,7 +308,29 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
     return true;
 }
 
+// The fixed clock counts frames; its frequency is the frame rate.
+uint64_t fixedClockFrames = 0;
+uint64_t fixedClockRate = 60;
+
+uint64_t fixedClockCounter() {
+    return fixedClockFrames;
+}
+uint64_t fixedClockFrequency() {
+    return fixedClockRate;
+}
+
 } // namespace
+
+void captureUseFixedClock(int fps) {
+    fixedClockFrames = 0;
+    fixedClockRate = uint64_t(std::max(fps, 1));
+    setClockSource(ClockSource{fixedClockCounter, fixedClockFrequency});
+}
+
+void captureBeforeFrame(double presentationTime) {
+    ++fixedClockFrames;
+    musicSetVirtualTime(presentationTime);
+}
 
 CaptureSink* activeCapture = nullptr;
 

@@ -84,6 +84,14 @@ void captureReportProgress(CaptureSink& sink, double t);
 // match the frames written (silence where the track has none). False with a message on failure.
 bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
                    std::string& error);
+// Fixed-step frame clock: from now on the frame clock (clockElapsed) moves by exactly 1/fps per
+// captureBeforeFrame and not at all in between, so every frame's measured step is 1/fps.
+void captureUseFixedClock(int fps);
+// Before each frame of a capture: one step of the fixed clock, and the virtual music clock put
+// where the picture is (so the frame driver's sync pull is zero and the spectrum is the one at
+// `presentationTime`). The music player must run with `virtualClock`.
+void captureBeforeFrame(double presentationTime);
+
 // The presentation's own capture, when one runs: the process-ending paths finish it.
 extern CaptureSink* activeCapture;
 

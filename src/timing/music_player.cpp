@@ -157,11 +157,14 @@ void musicInitFromFile(const char* path) {
 
 void musicStart() {
     musicPlayer.position.store(0);
+    musicPlayer.virtualTime = 0.0;
     if (musicPlayer.deviceOpen)
         audioSetPlaying(true);
 }
 
 double musicPosition() {
+    if (musicPlayer.virtualClock)
+        return musicPlayer.virtualTime;
     return double(musicPlayer.position.load()) / kMusicRate;
 }
 
@@ -187,10 +190,24 @@ const float* musicSpectrum() {
     return spectrum;
 }
 
+namespace {
+
+// Out-of-range positions land on the nearest valid index rather than an undefined conversion.
+uint32_t sampleIndexAt(double seconds) {
+    return static_cast<uint32_t>(std::clamp(seconds * kMusicRate, 0.0, 4294967295.0));
+}
+
+} // namespace
+
 void musicSeek(double seconds) {
-    // Out-of-range seeks land on the nearest valid index rather than an undefined conversion.
-    const double sample = std::clamp(seconds * kMusicRate, 0.0, 4294967295.0);
-    musicPlayer.position.store(static_cast<uint32_t>(sample));
+    const uint32_t sample = sampleIndexAt(seconds);
+    musicPlayer.position.store(sample);
+    musicPlayer.virtualTime = double(sample) / kMusicRate;
+}
+
+void musicSetVirtualTime(double seconds) {
+    musicPlayer.position.store(sampleIndexAt(seconds));
+    musicPlayer.virtualTime = seconds;
 }
 
 void musicSetVolume(int volume) {
@@ -207,6 +224,7 @@ void musicClose() {
     musicPlayer.samples.clear();
     musicPlayer.samples.shrink_to_fit();
     musicPlayer.position.store(0);
+    musicPlayer.virtualTime = 0.0;
     std::fill(std::begin(musicPlayer.spectrum), std::end(musicPlayer.spectrum), 0.0f);
 }
 

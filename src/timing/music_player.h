@@ -5,8 +5,8 @@
 // musicPosition / musicSpectrum -> optional musicSeek / musicSetVolume -> musicClose.
 //
 // Virtual clock (capture): with `virtualClock` set before musicInit no audio device is opened and
-// the position moves only when the caller seeks, so the spectrum at a given time is always the
-// same.
+// the position moves only when the caller sets it (musicSetVirtualTime, or a seek), so the
+// spectrum at a given time is always the same.
 #pragma once
 
 #include <atomic>
@@ -31,7 +31,8 @@ struct MusicPlayer {
     std::vector<int16_t> samples;      // the whole track: 16-bit mono at kMusicRate
     std::atomic<uint32_t> position{0}; // play position in samples; keeps counting past the end
     std::atomic<int> volume{kMusicFullVolume};
-    bool virtualClock = false; // no device; the caller moves the position by seeking
+    bool virtualClock = false; // no device; the caller moves the position
+    double virtualTime = 0.0;  // exact position in seconds on the virtual clock
     bool deviceOpen = false;
     MusicAnalysis* analysis = nullptr;
     float spectrum[kMusicSpectrumBins] = {};
@@ -55,6 +56,9 @@ double musicPosition();
 const float* musicSpectrum();
 // Moves the play position to `seconds` (truncated to a sample index).
 void musicSeek(double seconds);
+// Virtual clock only: the play position is `seconds`, reported exactly by musicPosition (the
+// spectrum reads from the sample it falls in).
+void musicSetVirtualTime(double seconds);
 // Master volume: 255 full, 0 silent; values outside are clamped.
 void musicSetVolume(int volume);
 // Stops the sound and releases the device, the track and the analysis.

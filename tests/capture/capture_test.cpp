@@ -1,5 +1,7 @@
 #include "platform/frame_readback.h"
 #include "timing/capture.h"
+#include "timing/frame_clock.h"
+#include "timing/music_player.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -125,6 +127,26 @@ TEST_F(CaptureTest, FrameActionFollowsFromAndTo) {
     EXPECT_EQ(read, 61);    // frames 60..120, both ends included
     sink.options.to = -1.0;
     EXPECT_EQ(captureFrameAction(sink, 1e6), CaptureFrameAction::Read);
+}
+
+TEST_F(CaptureTest, FixedClockStepsExactlyOneFrameAndMovesTheMusic) {
+    musicPlayer.virtualClock = true;
+    captureUseFixedClock(50);
+    clockRestart();
+    double prevClock = clockElapsed();
+    double t = 0.0;
+    for (int frame = 1; frame <= 200; ++frame) {
+        captureBeforeFrame(t);
+        EXPECT_EQ(musicPosition(), t);
+        // The frame driver's two readings: the step, then the reference for the next frame.
+        const double step = clockElapsed() - prevClock;
+        prevClock = clockElapsed();
+        ASSERT_NEAR(step, 0.02, 1e-12) << "frame " << frame;
+        t += step;
+    }
+    EXPECT_NEAR(t, 4.0, 1e-9);
+    useDefaultClockSource();
+    musicPlayer.virtualClock = false;
 }
 
 TEST_F(CaptureTest, ParsesAndChecksOptions) {

@@ -124,7 +124,7 @@ TEST_F(MusicPlayerTest, PositionKeepsCountingInSilencePastTheEnd) {
     musicSeek(1.99);
     std::vector<int16_t> out(44100);
     musicMix(musicPlayer, out.data(), int(out.size()));
-    EXPECT_NEAR(musicPosition(), 2.99, 1e-4);
+    EXPECT_EQ(musicPlayer.position.load(), uint32_t(1.99 * kMusicRate) + 44100u);
     // The clock follows the position, so it must not stop or jump back when the track ends.
     EXPECT_TRUE(std::all_of(out.begin() + 1000, out.end(), [](int16_t s) { return s == 0; }));
 }
@@ -140,7 +140,12 @@ TEST_F(MusicPlayerTest, SeekTruncatesToASampleAndClampsOutOfRange) {
          {Case{1.0, 44100u}, Case{0.99999999, 44099u}, Case{-3.0, 0u}, Case{1e12, 4294967295u}}) {
         musicSeek(c.seconds);
         EXPECT_EQ(musicPlayer.position.load(), c.sample) << c.seconds;
+        EXPECT_EQ(musicPosition(), double(c.sample) / kMusicRate) << c.seconds;
     }
+    // The virtual clock reports the time it was given, not the sample it falls in.
+    musicSetVirtualTime(1.2345678);
+    EXPECT_EQ(musicPosition(), 1.2345678);
+    EXPECT_EQ(musicPlayer.position.load(), 54444u);
 }
 
 TEST_F(MusicPlayerTest, DeviceAdvancesThePositionAndSeekJumps) {
