@@ -52,6 +52,8 @@ void pullFromPlayer(void* user, int16_t* out, int count) {
 }
 
 int16_t toSample(float value) {
+    if (std::isnan(value))
+        return 0; // damaged packets must not turn into an undefined conversion
     const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
     return static_cast<int16_t>(scaled);
 }
@@ -110,7 +112,10 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
             continue; // a gap in the stream: carry on with the next packet
         if (got <= 0)
             break; // end of stream, or damage we cannot read past: keep what was decoded
-        const int channels = ov_info(&file, section)->channels;
+        const vorbis_info* link = ov_info(&file, section);
+        const int channels = link ? link->channels : 0;
+        if (channels < 1)
+            break;
         for (long i = 0; i < got; ++i) {
             float sum = 0.0f;
             for (int c = 0; c < channels; ++c)
