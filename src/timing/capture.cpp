@@ -341,8 +341,8 @@ CaptureSink::~CaptureSink() {
         activeCapture = nullptr;
 }
 
-CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, char** argv, int& index,
-                                      std::string& error) {
+CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, const char* const* argv,
+                                      int& index, std::string& error) {
     const std::string name = argv[index];
     if (name != "--capture" && name != "--fps" && name != "--from" && name != "--to")
         return CaptureOptionParse::NotCaptureOption;
@@ -367,6 +367,9 @@ CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, char** 
             return CaptureOptionParse::Error;
         }
         options.fps = int(number);
+    } else if (number < 0) {
+        error = name + ": the time must not be negative";
+        return CaptureOptionParse::Error;
     } else if (name == "--from") {
         options.from = number;
     } else {

@@ -26,8 +26,8 @@ enum class CaptureOptionParse { NotCaptureOption, Consumed, Error };
 
 // Recognises --capture PATH, --fps N, --from T and --to T at argv[index]; on Consumed, `index`
 // is left on the option's value. Error leaves a message in `error`.
-CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, char** argv, int& index,
-                                      std::string& error);
+CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, const char* const* argv,
+                                      int& index, std::string& error);
 // Checks the options as a whole (call after parsing): fps range, from/to order, target kind.
 bool validateCaptureOptions(const CaptureOptions& options, std::string& error);
 

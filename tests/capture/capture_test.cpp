@@ -164,14 +164,13 @@ TEST_F(CaptureTest, ParsesAndChecksOptions) {
         {{"--capture", "out/", "--fps", "29.97"}, false, "--fps"},
         {{"--capture", "out/", "--from", "abc"}, false, "not a number"},
         {{"--capture", "out/", "--from", "-1"}, false, "negative"},
+        {{"--capture", "out/", "--to", "-2"}, false, "negative"},
         {{"--capture", "out/", "--from", "5", "--to", "4"}, false, "before --from"},
         {{"--fps", "30"}, false, "need --capture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        std::vector<char*> argv;
-        for (const char* a : c.args)
-            argv.push_back(const_cast<char*>(a));
+        const std::vector<const char*>& argv = c.args;
         CaptureOptions options;
         std::string error;
         bool ok = true;
@@ -185,8 +184,7 @@ TEST_F(CaptureTest, ParsesAndChecksOptions) {
         }
     }
     int i = 0;
-    char other[] = "--windowed";
-    char* argv[] = {other};
+    const char* argv[] = {"--windowed"};
     CaptureOptions options;
     std::string error;
     EXPECT_EQ(parseCaptureOption(options, 1, argv, i, error), CaptureOptionParse::NotCaptureOption);
