@@ -327,6 +327,17 @@ void captureUseFixedClock(int fps) {
     setClockSource(ClockSource{fixedClockCounter, fixedClockFrequency});
 }
 
+bool captureBeginRun(CaptureSink& sink, const CaptureOptions& options, std::string& error) {
+    // The presentation ends about here; only the progress line's estimate depends on it.
+    const double presentationEnd = 470.3;
+    if (!captureOpen(sink, options, presentationEnd, error))
+        return false;
+    activeCapture = &sink;
+    captureUseFixedClock(options.fps);
+    musicPlayer.virtualClock = true;
+    return true;
+}
+
 void captureBeforeFrame(double presentationTime) {
     ++fixedClockFrames;
     musicSetVirtualTime(presentationTime);

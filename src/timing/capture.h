@@ -84,6 +84,14 @@ void captureReportProgress(CaptureSink& sink, double t);
 // match the frames written (silence where the track has none). False with a message on failure.
 bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
                    std::string& error);
+// Sets up a capture run before start-up: opens `sink` (ffmpeg checked, folder made), makes it the
+// activeCapture, switches the frame clock to the fixed step and the music player to its virtual
+// clock (no audio device). False with a message when the target cannot be used.
+//
+// Then per frame: captureBeforeFrame(presentationTime); runFrame(); captureAfterFrame(...) before
+// the swap; and captureFinishActive() on every path that ends the run.
+bool captureBeginRun(CaptureSink& sink, const CaptureOptions& options, std::string& error);
+
 // Fixed-step frame clock: from now on the frame clock (clockElapsed) moves by exactly 1/fps per
 // captureBeforeFrame and not at all in between, so every frame's measured step is 1/fps.
 void captureUseFixedClock(int fps);

@@ -1,7 +1,10 @@
+#include "platform/audio.h"
 #include "platform/frame_readback.h"
 #include "timing/capture.h"
 #include "timing/frame_clock.h"
 #include "timing/music_player.h"
+
+#include "support/ogg_tone.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -401,3 +404,114 @@ TEST_F(CaptureTest, ReadBackFromAnOffscreenWindowIsBottomUpAndRepeatable) {
 }
 
 } // namespace
+
+namespace {
+
+// A window with a GL context for the length of a test.
+struct OffscreenWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    OffscreenWindow(int w, int h) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return;
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window = SDL_CreateWindow("capture", 0, 0, w, h, SDL_WINDOW_OPENGL);
+        if (window)
+            context = SDL_GL_CreateContext(window);
+    }
+    ~OffscreenWindow() {
+        if (context)
+            SDL_GL_DeleteContext(context);
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+// Stands in for the frame driver: measured step, 5 % pull toward the music, spectrum, a picture
+// that depends on both.
+double presentationClock = 0.0;
+double previousReading = 0.0;
+
+void stubFrame(int w, int h) {
+    double step = clockElapsed() - previousReading;
+    previousReading = clockElapsed();
+    step += (musicPosition() - presentationClock) * 0.05;
+    presentationClock += step;
+    const float* spectrum = musicSpectrum();
+    glViewport(0, 0, w, h);
+    glClearColor(float(std::fmod(presentationClock, 1.0)), spectrum[23], spectrum[40], 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, int(presentationClock * 40) % w + 1, h / 2);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+TEST_F(CaptureTest, CaptureRunsAreRepeatableAndFromOnlySkipsReading) {
+    const int w = 160, h = 120;
+    OffscreenWindow window(w, h);
+    ASSERT_TRUE(window.context) << SDL_GetError();
+    // A tone that starts at 0.6 s, so the spectrum changes inside the captured range.
+    const std::string track = (dir / "track.ogg").string();
+    ASSERT_TRUE(tvtest::writeOggSignal(track, 44100, 1, 44100 * 2, [](int, long i) {
+        return i < 26460 ? 0.0f : float(std::sin(6.283185307179586 * 1000.0 * i / 44100));
+    }));
+
+    auto run = [&](const char* folder, double from) {
+        CaptureOptions options;
+        options.path = (dir / folder).string() + "/";
+        options.fps = 20;
+        options.from = from;
+        options.to = 1.0;
+        CaptureSink sink;
+        std::string error;
+        EXPECT_TRUE(captureBeginRun(sink, options, error)) << error;
+        const int callsBefore = audioCallCount();
+        musicInitFromFile(track.c_str());
+        musicStart();
+        clockRestart();
+        previousReading = clockElapsed();
+        presentationClock = 0.0;
+        for (int frame = 0; frame < 100; ++frame) {
+            captureBeforeFrame(presentationClock);
+            stubFrame(w, h);
+            const CaptureStep step = captureAfterFrame(sink, presentationClock, w, h, error);
+            ASSERT_NE(step, CaptureStep::Failed) << error;
+            if (step == CaptureStep::Done)
+                break;
+            SDL_GL_SwapWindow(window.window);
+        }
+        EXPECT_TRUE(captureFinishActive());
+        EXPECT_EQ(activeCapture, nullptr);
+        EXPECT_EQ(audioCallCount(), callsBefore); // the virtual clock needs no audio device
+        musicClose();
+        musicPlayer.virtualClock = false;
+        useDefaultClockSource();
+    };
+    run("a", 0.0);
+    run("b", 0.0);
+    run("c", 0.5);
+
+    auto frameFile = [&](const char* folder, int index) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", index);
+        return readFile(dir / folder / name);
+    };
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_FALSE(frameFile("a", i).empty());
+        EXPECT_EQ(frameFile("a", i), frameFile("b", i));
+    }
+    EXPECT_TRUE(frameFile("a", 20).empty());
+    // Frames 10..20 (0.5 s .. 1.0 s) of the run from 0 are frames 0..10 of the run from 0.5.
+    for (int i = 0; i <= 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frameFile("c", i), frameFile("a", i + 9));
+    }
+    EXPECT_NE(frameFile("a", 2), frameFile("a", 15)); // the picture does change over time
+}
