@@ -4,12 +4,13 @@
 // film-grain overlay that changes every frame (grain is the hardest content for PNG). Prints the
 // frames per second of both runs and the extra cost of capturing.
 //
-//   SDL_VIDEODRIVER=offscreen build/bench/bench_capture [frames]
+//   SDL_VIDEODRIVER=offscreen build/bench/bench_capture [frames] [png|mp4]
 #include "timing/capture.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -123,7 +124,8 @@ double seconds() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 120;
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
+    const bool video = argc > 2 && std::string(argv[2]) == "mp4";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "bench_capture: %s\n", SDL_GetError());
         return 1;
@@ -158,6 +160,10 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("tv_bench_capture_" + std::to_string(getpid()));
     CaptureOptions options;
     options.path = folder.string() + "/";
+    if (video) {
+        std::filesystem::create_directories(folder);
+        options.path = (folder / "bench.mp4").string();
+    }
     options.fps = 60;
     CaptureSink sink;
     std::string error;
@@ -196,8 +202,8 @@ int main(int argc, char** argv) {
 
     std::printf("frames: %d at %dx%d\n", frames, kWidth, kHeight);
     std::printf("render only:          %7.1f fps (%.2f ms/frame)\n", 1 / plain, plain * 1e3);
-    std::printf("render + PNG capture: %7.1f fps (%.2f ms/frame), %.0f KiB/frame\n", 1 / captured,
-                captured * 1e3, double(bytes) / frames / 1024);
+    std::printf("render + %s capture: %7.1f fps (%.2f ms/frame), %.0f KiB/frame\n",
+                video ? "MP4" : "PNG", 1 / captured, captured * 1e3, double(bytes) / frames / 1024);
     std::printf("PNG encode alone:     %7.2f ms/frame\n", encode * 1e3);
     std::printf("capture costs %.1f %% more per frame\n", (captured / plain - 1) * 100);
     SDL_GL_DeleteContext(context);
