@@ -48,6 +48,7 @@ struct Settings {
     fs::path outDir = ".";
     bool textures = true, models = true, music = true;
     bool force = false, list = false, quiet = false;
+    std::string match; // only paths containing this text
     unsigned jobs = 0;
     PackOptions pack;
 };
@@ -152,6 +153,7 @@ void printHelp(FILE* out) {
                  "options:\n"
                  "  --out DIR            run directory to fill (default: current directory)\n"
                  "  --only LIST          comma-separated groups: textures, models, music\n"
+                 "  --match TEXT         only the files whose path contains TEXT\n"
                  "  --music-seconds S    write a short track of S seconds (for tests)\n"
                  "  --force              also replace files that were not written by this tool\n"
                  "  --jobs N             worker threads (default: number of processors)\n"
@@ -202,6 +204,12 @@ bool parseArgs(int argc, char** argv, Settings& s) {
                     return false;
                 }
             }
+        } else if (a == "--match") {
+            const char* v = value("--match");
+            if (!v) {
+                return false;
+            }
+            s.match = v;
         } else if (a == "--music-seconds") {
             const char* v = value("--music-seconds");
             char* end = nullptr;
@@ -257,6 +265,13 @@ int main(int argc, char** argv) {
     }
     if (settings.music) {
         append(musicAssets(settings.pack));
+    }
+    if (!settings.match.empty()) {
+        assets.erase(std::remove_if(assets.begin(), assets.end(),
+                                    [&](const PackAsset& a) {
+                                        return a.path.find(settings.match) == std::string::npos;
+                                    }),
+                     assets.end());
     }
     if (settings.list) {
         for (const PackAsset& a : assets) {
