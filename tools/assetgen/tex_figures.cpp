@@ -221,15 +221,15 @@ Image sharkShadow(int size) {
     for (int i = 0; i <= 40; ++i) { // spindle body, head up
         float t = float(i) / 40.0f, y = 0.1f + 0.62f * t;
         outline.push_back(
-            {0.5f + 0.015f + 0.09f * std::pow(std::sin(kPi * std::pow(t, 0.7f)), 0.9f), y});
+            {0.5f + 0.028f + 0.08f * std::pow(std::sin(kPi * std::pow(t, 0.7f)), 0.9f), y});
     }
-    outline.push_back({0.64f, 0.9f}); // tail fluke
-    outline.push_back({0.5f, 0.8f});
-    outline.push_back({0.36f, 0.9f});
+    outline.push_back({0.66f, 0.86f}); // tail fluke
+    outline.push_back({0.5f, 0.79f});
+    outline.push_back({0.34f, 0.86f});
     for (int i = 40; i >= 0; --i) {
         float t = float(i) / 40.0f, y = 0.1f + 0.62f * t;
         outline.push_back(
-            {0.5f - 0.015f - 0.09f * std::pow(std::sin(kPi * std::pow(t, 0.7f)), 0.9f), y});
+            {0.5f - 0.028f - 0.08f * std::pow(std::sin(kPi * std::pow(t, 0.7f)), 0.9f), y});
     }
     std::vector<Vec2> fins = {{0.42f, 0.36f}, {0.2f, 0.52f}, {0.44f, 0.46f},
                               {0.56f, 0.46f}, {0.8f, 0.52f}, {0.58f, 0.36f}};
