@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -299,128 +302,171 @@ struct Reverb {
     }
 };
 
-std::vector<float> renderTrack(double seconds) {
-    Arranger arranger;
-    for (const Section& s : sections()) {
-        if (s.start < seconds) {
-            arrangeSection(arranger, s);
-        }
-    }
-    const size_t frames = size_t(seconds * kSampleRate);
-    std::vector<float> left(frames), right(frames), send(frames);
-    for (const Note& n : arranger.notes) {
-        const size_t begin = size_t(n.start * kSampleRate);
-        if (begin >= frames) {
-            continue;
-        }
-        const std::vector<float> samples = renderNote(n);
-        const float gl = std::sqrt(0.5f * (1.0f - n.pan)), gr = std::sqrt(0.5f * (1.0f + n.pan));
-        const size_t count = std::min(samples.size(), frames - begin);
-        for (size_t i = 0; i < count; ++i) {
-            const float v = samples[i];
-            left[begin + i] += v * gl;
-            right[begin + i] += v * gr;
-            send[begin + i] += v * n.send;
-        }
-    }
-    Reverb reverbL(0), reverbR(23);
-    for (size_t i = 0; i < frames; ++i) {
-        left[i] += reverbL.process(send[i]);
-        right[i] += reverbR.process(send[i]);
-    }
-    // Master: peak normalisation, a gentle soft clip, the end fade.
-    float peak = 1e-6f;
-    for (size_t i = 0; i < frames; ++i) {
-        peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
-    }
-    const float gain = 1.1f / peak;
-    std::vector<float> interleaved(frames * 2);
-    const double fadeEnd = std::max(kFadeStart + 1.0, seconds - 0.5);
-    for (size_t i = 0; i < frames; ++i) {
-        const double t = double(i) / kSampleRate;
-        float g = gain;
-        if (t > kFadeStart) {
-            double x = std::min(1.0, (t - kFadeStart) / (fadeEnd - kFadeStart));
-            g *= float(0.5 * (1.0 + std::cos(3.14159265358979 * x)));
-        }
-        if (t < 0.01) {
-            g *= float(t / 0.01);
-        }
-        interleaved[2 * i] = 0.92f * softClip(left[i] * g);
-        interleaved[2 * i + 1] = 0.92f * softClip(right[i] * g);
-    }
-    return interleaved;
-}
+// Master gain: the mix peaks near 2.3 before it; the soft clip rounds off what is left.
+constexpr float kMasterGain = 0.48f;
+constexpr size_t kChunkFrames = 8 * kSampleRate;
 
 void appendPage(Bytes& out, const ogg_page& page) {
     out.insert(out.end(), page.header, page.header + page.header_len);
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-// Encodes interleaved stereo at 44.1 kHz. A fixed stream serial keeps the bytes repeatable.
-Bytes encodeVorbis(const std::vector<float>& interleaved, float quality) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 2, kSampleRate, quality) != 0) {
-        vorbis_info_clear(&vi);
-        throw std::runtime_error("vorbis encoder set-up failed");
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_comment_add_tag(&vc, "TITLE", "Solvenheart Tears (stand-in)");
-    vorbis_comment_add_tag(&vc, "ARTIST", "Tessarvane asset generator");
-    vorbis_dsp_state vd;
-    vorbis_block vb;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 0x54657373); // fixed serial
-    Bytes out;
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    ogg_page page;
-    while (ogg_stream_flush(&os, &page) != 0) {
-        appendPage(out, page);
-    }
-    const size_t frames = interleaved.size() / 2;
-    const size_t chunk = 4096;
-    for (size_t pos = 0;; pos += chunk) {
-        const size_t n = pos < frames ? std::min(chunk, frames - pos) : 0;
-        if (n > 0) {
-            float** buffer = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buffer[0][i] = interleaved[2 * (pos + i)];
-                buffer[1][i] = interleaved[2 * (pos + i) + 1];
-            }
+// Ogg Vorbis stream writer, stereo at 44.1 kHz. A fixed stream serial keeps the bytes repeatable.
+class VorbisWriter {
+public:
+    explicit VorbisWriter(float quality) {
+        vorbis_info_init(&vi);
+        if (vorbis_encode_init_vbr(&vi, 2, kSampleRate, quality) != 0) {
+            vorbis_info_clear(&vi);
+            throw std::runtime_error("vorbis encoder set-up failed");
         }
-        vorbis_analysis_wrote(&vd, int(n)); // 0 marks the end of the stream
+        vorbis_comment_init(&vc);
+        vorbis_comment_add_tag(&vc, "TITLE", "Solvenheart Tears (stand-in)");
+        vorbis_comment_add_tag(&vc, "ARTIST", "Tessarvane asset generator");
+        vorbis_analysis_init(&vd, &vi);
+        vorbis_block_init(&vd, &vb);
+        ogg_stream_init(&os, 0x54657373);
+        ogg_packet header, comments, codebooks;
+        vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+        ogg_stream_packetin(&os, &header);
+        ogg_stream_packetin(&os, &comments);
+        ogg_stream_packetin(&os, &codebooks);
+        ogg_page page;
+        while (ogg_stream_flush(&os, &page) != 0) {
+            appendPage(out, page);
+        }
+    }
+    ~VorbisWriter() {
+        ogg_stream_clear(&os);
+        vorbis_block_clear(&vb);
+        vorbis_dsp_clear(&vd);
+        vorbis_comment_clear(&vc);
+        vorbis_info_clear(&vi);
+    }
+    VorbisWriter(const VorbisWriter&) = delete;
+    VorbisWriter& operator=(const VorbisWriter&) = delete;
+
+    void write(const float* left, const float* right, size_t frames) {
+        for (size_t pos = 0; pos < frames; pos += 4096) {
+            const size_t n = std::min<size_t>(4096, frames - pos);
+            float** buffer = vorbis_analysis_buffer(&vd, int(n));
+            std::memcpy(buffer[0], left + pos, n * sizeof(float));
+            std::memcpy(buffer[1], right + pos, n * sizeof(float));
+            vorbis_analysis_wrote(&vd, int(n));
+            drain();
+        }
+    }
+    Bytes finish() {
+        vorbis_analysis_wrote(&vd, 0); // end of stream
+        drain();
+        ogg_page page;
+        while (ogg_stream_flush(&os, &page) != 0) {
+            appendPage(out, page);
+        }
+        return std::move(out);
+    }
+
+private:
+    void drain() {
         while (vorbis_analysis_blockout(&vd, &vb) == 1) {
             vorbis_analysis(&vb, nullptr);
             vorbis_bitrate_addblock(&vb);
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&vd, &packet) != 0) {
                 ogg_stream_packetin(&os, &packet);
+                ogg_page page;
                 while (ogg_stream_pageout(&os, &page) != 0) {
                     appendPage(out, page);
                 }
             }
         }
-        if (n == 0) {
-            while (ogg_stream_flush(&os, &page) != 0) {
-                appendPage(out, page);
-            }
-            break;
+    }
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    ogg_stream_state os;
+    Bytes out;
+};
+
+// Synthesises the track and encodes it in one pass. One thread mixes the notes chunk by chunk,
+// in order of their start; a chunk is final once every note starting in it is mixed (later
+// notes start later), so the calling thread adds reverb and master stage to it and encodes it
+// while the next chunk is mixed.
+Bytes renderTrack(double seconds, float quality) {
+    Arranger arranger;
+    for (const Section& s : sections()) {
+        if (s.start < seconds) {
+            arrangeSection(arranger, s);
         }
     }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    std::vector<Note>& notes = arranger.notes;
+    std::stable_sort(notes.begin(), notes.end(),
+                     [](const Note& a, const Note& b) { return a.start < b.start; });
+    const size_t frames = size_t(seconds * kSampleRate);
+    std::vector<float> left(frames), right(frames), send(frames);
+    VorbisWriter writer(quality);
+
+    std::mutex lock;
+    std::condition_variable progress;
+    size_t finalFrames = 0;
+    std::thread mixer([&] {
+        size_t next = 0;
+        for (size_t chunkEnd = std::min(kChunkFrames, frames);;
+             chunkEnd = std::min(chunkEnd + kChunkFrames, frames)) {
+            for (; next < notes.size() && size_t(notes[next].start * kSampleRate) < chunkEnd;
+                 ++next) {
+                const Note& n = notes[next];
+                const size_t begin = size_t(n.start * kSampleRate);
+                const std::vector<float> samples = renderNote(n);
+                const float gl = std::sqrt(0.5f * (1.0f - n.pan)),
+                            gr = std::sqrt(0.5f * (1.0f + n.pan));
+                const size_t count = std::min(samples.size(), frames - begin);
+                for (size_t i = 0; i < count; ++i) {
+                    const float v = samples[i];
+                    left[begin + i] += v * gl;
+                    right[begin + i] += v * gr;
+                    send[begin + i] += v * n.send;
+                }
+            }
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                finalFrames = chunkEnd;
+            }
+            progress.notify_one();
+            if (chunkEnd == frames) {
+                return;
+            }
+        }
+    });
+
+    Reverb reverbL(0), reverbR(23);
+    const double fadeEnd = std::max(kFadeStart + 1.0, seconds - 0.5);
+    for (size_t done = 0; done < frames;) {
+        size_t ready;
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            progress.wait(guard, [&] { return finalFrames > done; });
+            ready = finalFrames;
+        }
+        for (size_t i = done; i < ready; ++i) {
+            const double t = double(i) / kSampleRate;
+            float g = kMasterGain;
+            if (t > kFadeStart) {
+                double x = std::min(1.0, (t - kFadeStart) / (fadeEnd - kFadeStart));
+                g *= float(0.5 * (1.0 + std::cos(3.14159265358979 * x)));
+            }
+            if (t < 0.01) {
+                g *= float(t / 0.01);
+            }
+            left[i] = 0.92f * softClip((left[i] + reverbL.process(send[i])) * g);
+            right[i] = 0.92f * softClip((right[i] + reverbR.process(send[i])) * g);
+        }
+        writer.write(left.data() + done, right.data() + done, ready - done);
+        done = ready;
+    }
+    mixer.join();
+    return writer.finish();
 }
 
 } // namespace
@@ -435,6 +481,6 @@ std::vector<PackAsset> musicAssets(const PackOptions& options) {
     a.recipe = recipe.str();
     a.scrambled = false;
     a.weight = 100.0 * seconds / kTrackSeconds + 10.0;
-    a.build = [seconds] { return encodeVorbis(renderTrack(seconds), 0.3f); };
+    a.build = [seconds] { return renderTrack(seconds, 0.3f); };
     return {a};
 }
