@@ -5,6 +5,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numeric>
@@ -158,5 +159,26 @@ TEST(PackMusic, LowAndHighSpectrumBinsAreLivelyInEverySection) {
         EXPECT_GT(mean(high), 0.25 * highMean);
         EXPECT_GT(variation(low), 0.15);
         EXPECT_GT(variation(high), 0.15);
+    }
+}
+
+// Each hand-over is marked in the music: a cymbal crash with a kick on the first beat of the new
+// section stands out against the section that follows.
+TEST(PackMusic, SectionsChangeAtTheSceneHandOvers) {
+    REQUIRE_PACK();
+    const Track& t = packTrack();
+    ASSERT_FALSE(t.mono.empty());
+    auto highBand = [&](double time) {
+        std::vector<double> mag = spectrum(t.mono, size_t(time * t.rate));
+        return std::accumulate(mag.begin() + 50, mag.begin() + 331, 0.0);
+    };
+    for (double boundary : {46.0, 112.8, 167.4, 240.6, 330.0}) {
+        std::vector<double> after;
+        for (double time = boundary + 4.0; time < boundary + 24.0; time += 0.1) {
+            after.push_back(highBand(time));
+        }
+        std::nth_element(after.begin(), after.begin() + after.size() / 2, after.end());
+        const double typical = after[after.size() / 2];
+        EXPECT_GT(highBand(boundary + 0.01), 2.0 * typical) << "at " << boundary << " s";
     }
 }
