@@ -131,6 +131,7 @@ TEST(PackReaders, CheckNamesWhatIsMissingOrBrokenInADamagedCopy) {
     EXPECT_TRUE(mentions(lines, "missing", kMusicPath)) << output;
     EXPECT_TRUE(mentions(lines, "broken", "textures/rose.jpg")) << output;
     EXPECT_TRUE(mentions(lines, "broken", "textures/leaf.jpg")) << output;
+    EXPECT_NE(output.find("a plain JPEG"), std::string::npos) << "says why leaf.jpg fails";
     EXPECT_TRUE(mentions(lines, "size", "textures/tessalogo3alpha.jpg")) << output;
     EXPECT_TRUE(mentions(lines, "missing", "meshes/ROCK.JPG")) << output;
     EXPECT_TRUE(mentions(lines, "broken", "meshes/fan.3ds")) << output;

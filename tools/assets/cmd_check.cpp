@@ -58,14 +58,17 @@ std::string decodeTexture(const fs::path& file, JpegInfo& info) {
     MemoryByteSource source(bytes.data(), bytes.size(), assetScrambleMask);
     JpegDecoder decoder(source, true);
     if (decoder.errorCode() != 0 || decoder.begin() != 0) {
-        return std::string("decoder error ") + jpegErrorName(decoder.errorCode()) +
-               " - is the file scrambled with mask 0x" +
-               [] {
-                   char hex[8];
-                   std::snprintf(hex, sizeof hex, "%02X", assetScrambleMask);
-                   return std::string(hex);
-               }() +
-               "?";
+        if (decoder.errorCode() == NotJpeg) {
+            const bool plain = bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+            char text[128];
+            std::snprintf(text, sizeof text,
+                          plain ? "a plain JPEG; the program reads them scrambled with mask 0x%02X "
+                                  "(tessarvane-assets scramble)"
+                                : "not a JPEG scrambled with mask 0x%02X",
+                          assetScrambleMask);
+            return text;
+        }
+        return std::string("decoder error ") + jpegErrorName(decoder.errorCode());
     }
     const uint8_t* row = nullptr;
     int rowBytes = 0, rows = 0, status;
