@@ -6,11 +6,6 @@
 namespace {
 const char* kTitle = "TESSARVANE";
 
-float glowOf(const Gray& mask, int radius, float u, float v) {
-    (void)radius;
-    return mask.sampleWrap(u, v);
-}
-
 Gray blurred(Gray g, int radius) {
     blurWrap(g, radius, 3);
     return g;
@@ -39,7 +34,7 @@ Image logoAlpha(int size) {
         float line = (std::fabs(v - 0.41f) < 0.002f || std::fabs(v - 0.59f) < 0.002f) &&
                      std::fabs(u - 0.5f) < 0.42f;
         float k = std::max(std::max(text.sampleWrap(u, v), line ? 0.7f : 0.0f),
-                           clamp01(glowOf(halo, 0, u, v) * 1.4f) * 0.45f);
+                           clamp01(halo.sampleWrap(u, v) * 1.4f) * 0.45f);
         return grey(k);
     });
 }
@@ -100,7 +95,7 @@ Image loadingPicture(int size) {
         size, size,
         [](float u, float v) {
             float x = u - 0.5f, y = v - 0.42f;
-            float r = std::hypot(x, y), a = std::atan2(y, x);
+            float r = std::hypot(x, y);
             float k = 0;
             for (int i = 0; i < 24; ++i) {
                 float ang = 2 * kPi * i / 24.0f;
@@ -114,7 +109,6 @@ Image loadingPicture(int size) {
                                     (0.4f + 0.6f * (i % 3 == 0)));
             }
             float glow = 0.15f * std::exp(-std::pow((r - 0.2f) * 25.0f, 2.0f));
-            (void)a;
             return Rgb{0.9f, 0.8f, 0.7f} * k + Rgb{0.5f, 0.35f, 0.25f} * glow;
         },
         2);
