@@ -37,17 +37,23 @@ TEST(PackGenerator, ListsEveryJpegTheManifestNames) {
     EXPECT_TRUE(listed.count(kMusicPath));
 }
 
-// A fresh run gives byte-identical textures to the pack the build wrote; two short tracks made
-// separately are identical too.
+// A fresh run gives byte-identical textures and models to the pack the build wrote; two short
+// tracks made separately are identical too.
 TEST(PackGenerator, RunsAreDeterministic) {
     REQUIRE_PACK();
     const fs::path dir = scratchDir("deterministic");
     int status = 0;
-    std::string out = generate(dir, "--only textures --quiet", status);
+    std::string out = generate(dir, "--only textures,models --quiet", status);
     ASSERT_EQ(status, 0) << out;
-    for (const std::string& path : manifestTextures()) {
-        EXPECT_TRUE(readBytes(dir / path) == readBytes(runDir() / path)) << path;
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        const fs::path rel = fs::relative(entry.path(), dir);
+        if (entry.is_regular_file() && rel.string()[0] != '.') {
+            EXPECT_TRUE(readBytes(entry.path()) == readBytes(runDir() / rel)) << rel;
+            ++compared;
+        }
     }
+    EXPECT_GE(compared, int(manifestTextures().size()));
     const fs::path a = scratchDir("music-a"), b = scratchDir("music-b");
     ASSERT_EQ((generate(a, "--only music --music-seconds 6 --quiet", status), status), 0);
     ASSERT_EQ((generate(b, "--only music --music-seconds 6 --jobs 1 --quiet", status), status), 0);
