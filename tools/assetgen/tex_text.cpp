@@ -2,6 +2,7 @@
 #include "tex_recipes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const char* kTitle = "TESSARVANE";
@@ -63,7 +64,9 @@ Image creditCard(int size, int index) {
             return Rgb{paper, paper * 1.05f, paper * 1.3f} + Rgb{0.7f, 0.8f, 1.0f} * frame;
         },
         2);
-    drawText(img, card.heading, 0.5f, 0.32f, size / 9, Rgb{1.0f, 0.95f, 0.85f}, true, 0.1f);
+    const int headingSize =
+        std::strlen(card.heading) > 6 ? size / 12 : size / 9; // stay inside the frame
+    drawText(img, card.heading, 0.5f, 0.32f, headingSize, Rgb{1.0f, 0.95f, 0.85f}, true, 0.1f);
     for (int i = 0; i < 3; ++i) {
         if (card.lines[i][0]) {
             drawText(img, card.lines[i], 0.5f, 0.52f + 0.1f * i, size / 18, Rgb{0.8f, 0.85f, 0.95f},
