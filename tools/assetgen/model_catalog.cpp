@@ -1,4 +1,6 @@
 // 3DS models of the pack, written with the shared chunk writer. Each scene adds its models here.
+// A material's texture map is loaded from "meshes/" + its name, and only when the name contains
+// "JPG" in capitals: a model that names one needs that file in the texture catalog as well.
 #include "pack_asset.h"
 
 #if __has_include("common/writer_3ds.h")
