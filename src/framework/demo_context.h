@@ -5,6 +5,8 @@
 // that reads it and kept in this one record.
 #pragma once
 
+#include "assets/model3ds.h"
+
 #include <cstdint>
 
 struct FrameInputs;
@@ -24,6 +26,11 @@ struct DemoContext {
     double farPlane = 100.0;
     int32_t screenCopySize = 512;
     int32_t renderTargetMode = 2; // 800 x 600 image inside the 1024 x 1024 buffer
+
+    // Mesh slots: each holds a model and its material texture table, filled once by a scene's
+    // load; drawing and object queries address them by slot number.
+    static constexpr int kMeshSlotCount = 1000;
+    MeshSlot meshSlots[kMeshSlotCount];
 };
 
 // The one global context, constructed before main runs.
