@@ -68,6 +68,9 @@ struct DemoContext {
     int32_t vertexProfile = 0;
     int32_t fragmentProfile = 0;
     GpuProgram cgPrograms[kProgramSlots] = {};
+    // The profile each slot was created for, kept even when creation failed so that binding an
+    // empty slot clears that stage instead of leaving an older program in it.
+    int32_t cgProgramProfiles[kProgramSlots] = {};
     GpuParameter cgParameters[kProgramSlots][kParameterSlots] = {};
 };
 

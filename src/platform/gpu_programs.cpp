@@ -84,13 +84,17 @@ GLuint stageProgram(bool enabled, GpuProgram bound) {
 
 // Puts the enabled profiles' programs into the pipeline; with no stage in use the pipeline is
 // unbound so that drawing is entirely fixed function.
+// Puts the enabled profiles' programs into the pipeline; with no stage in use the pipeline is
+// unbound so that drawing is entirely fixed function.
 void applyPipeline(PipelineState& state) {
     const GLuint vertex = stageProgram(state.vertexEnabled, state.boundVertex);
     const GLuint fragment = stageProgram(state.fragmentEnabled, state.boundFragment);
+    glBindProgramPipeline(0);
     glUseProgramStages(state.pipeline, GL_VERTEX_SHADER_BIT, vertex);
     glUseProgramStages(state.pipeline, GL_FRAGMENT_SHADER_BIT, fragment);
-    glUseProgram(0);
-    glBindProgramPipeline(vertex != 0 || fragment != 0 ? state.pipeline : 0);
+    if (vertex != 0 || fragment != 0) {
+        glBindProgramPipeline(state.pipeline);
+    }
 }
 
 bool readFile(const char* path, std::string& text) {
@@ -338,6 +342,19 @@ void gpuBindProgram(GpuProgram program) {
         state->boundVertex = program;
     } else {
         state->boundFragment = program;
+    }
+    applyPipeline(*state);
+}
+
+void gpuUnbindProgram(GpuProfile profile) {
+    PipelineState* state = currentPipeline();
+    if (state == nullptr) {
+        return;
+    }
+    if (profile == kGpuProfileVertex) {
+        state->boundVertex = 0;
+    } else if (profile == kGpuProfileFragment) {
+        state->boundFragment = 0;
     }
     applyPipeline(*state);
 }

@@ -57,6 +57,8 @@ int gpuTextureUnit(GpuParameter parameter); // -1 when not a sampler
 
 // Per GL context: the program bound for each profile and whether the profile is enabled.
 void gpuBindProgram(GpuProgram program);
+// Leaves the profile's stage without a program (fixed function even while enabled).
+void gpuUnbindProgram(GpuProfile profile);
 void gpuEnableProfile(GpuProfile profile);
 void gpuDisableProfile(GpuProfile profile);
 bool gpuIsProfileEnabled(GpuProfile profile);

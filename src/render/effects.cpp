@@ -36,6 +36,7 @@ void createProgram(DemoContext& ctx, const char* fileName, int32_t slot, int32_t
                      kProgramSlots - 1);
         return;
     }
+    ctx.cgProgramProfiles[slot] = profile;
     ctx.cgPrograms[slot] = gpuCreateProgramFromFile(ctx.cgContext, fileName,
                                                     static_cast<GpuProfile>(profile), nullptr);
 }
@@ -107,8 +108,15 @@ void enableTextureParameter(DemoContext& ctx, int32_t slot, int32_t parameterSlo
     gpuEnableTextureParameter(parameterAt(ctx, slot, parameterSlot));
 }
 
+// An empty slot empties its stage, so a missing effect draws fixed function rather than with
+// whatever program an earlier draw left bound.
 void bindProgram(DemoContext& ctx, int32_t slot) {
-    gpuBindProgram(programAt(ctx, slot));
+    const GpuProgram program = programAt(ctx, slot);
+    if (program != 0) {
+        gpuBindProgram(program);
+    } else if (validSlot(slot)) {
+        gpuUnbindProgram(static_cast<GpuProfile>(ctx.cgProgramProfiles[slot]));
+    }
 }
 
 void enableVertexProfile(DemoContext& ctx) {
