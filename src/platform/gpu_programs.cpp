@@ -84,8 +84,6 @@ GLuint stageProgram(bool enabled, GpuProgram bound) {
 
 // Puts the enabled profiles' programs into the pipeline; with no stage in use the pipeline is
 // unbound so that drawing is entirely fixed function.
-// Puts the enabled profiles' programs into the pipeline; with no stage in use the pipeline is
-// unbound so that drawing is entirely fixed function.
 void applyPipeline(PipelineState& state) {
     const GLuint vertex = stageProgram(state.vertexEnabled, state.boundVertex);
     const GLuint fragment = stageProgram(state.fragmentEnabled, state.boundFragment);
