@@ -5,6 +5,7 @@
 // that reads it and kept in this one record.
 #pragma once
 
+#include "framework/load_report.h"
 #include "platform/gpu_programs.h"
 
 #include <cstdint>
@@ -23,14 +24,6 @@ constexpr int32_t kMeshNormalMapOffset = 50; // normal map of a mesh material te
 constexpr int32_t kProgramSlots = 1000;
 constexpr int32_t kParameterSlots = 16;
 
-// One line of the developer load report, appended by every loader in load order.
-struct LoadReportEntry {
-    std::string name; // the path as given
-    int32_t slot = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t kind = 0; // 0 = JPEG texture, 1 = 3DS mesh
-};
 
 struct DemoContext {
     DemoContext(); // creates the first effect context

@@ -2,12 +2,8 @@
 
 #include "framework/demo_context.h"
 #include "platform/gpu_programs.h"
-#include "platform/notice_box.h"
-
-#include <GL/gl.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -169,16 +165,4 @@ void loadFragmentEffect(DemoContext& ctx, const char* fragmentFile, int32_t slot
 
 void setOptimalEffectOptions() {
     gpuSetOptimalOptions(kGpuProfileFragment);
-}
-
-bool warnIfNoFragmentPrograms() {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions != nullptr && std::strstr(extensions, "fragment_program") != nullptr) {
-        return false;
-    }
-    showNoticeBox("  = Tessarvane. QRV 2005 = ",
-                  "Graphics card does not support fragment programs. \n \nCards supported are: \n"
-                  "-------------------------- \n NVidia Geforce FX+ \n Radeon 9500+ \n \n The demo "
-                  "will NOT play properly \n Proceed at your own (planet) risk.");
-    return true;
 }

@@ -56,6 +56,3 @@ void loadFragmentEffect(DemoContext& ctx, const char* fragmentFile, int32_t slot
 
 // Start-up: the optimal compile options of the fragment profile, before any effect is created.
 void setOptimalEffectOptions();
-// Start-up: warns in a message box when the GL extension string lacks "fragment_program", then
-// lets the presentation go on. Returns whether the warning was shown.
-bool warnIfNoFragmentPrograms();
