@@ -4,7 +4,7 @@
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "framework/scene.h"
-#include "platform/present.h"
+#include "platform/platform.h"
 
 SceneTable sceneTable;
 SceneFactories sceneFactories;
@@ -52,5 +52,5 @@ void reportLoadProgress(double progressStep) {
     if (sceneTable.loading != nullptr && sceneTable.target != nullptr) {
         sceneTable.loading->render(&amount, *sceneTable.target, demoContext, &frameInputs);
     }
-    presentWindow(demoContext.windowDC);
+    platformSwapBuffers(demoContext.windowDC);
 }
