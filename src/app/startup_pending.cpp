@@ -8,8 +8,6 @@
 
 void initSharedRenderTarget(DemoContext&) {}
 
-void loadSharedTextures(DemoContext&) {}
-
 void initMusic() {}
 
 void startMusic() {}
