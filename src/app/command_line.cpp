@@ -25,8 +25,14 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
         } else if (!std::strncmp(arg, "--data=", 7) && arg[7] != '\0') {
             out.dataDir = arg + 7;
         } else {
-            error = std::string("unknown option '") + arg + "'";
-            return false;
+            OptionResult developer = parseDeveloperOption(argc, argv, i, out.developer, error);
+            if (developer == OptionResult::Bad) {
+                return false;
+            }
+            if (developer == OptionResult::NotMine) {
+                error = std::string("unknown option '") + arg + "'";
+                return false;
+            }
         }
     }
     return true;
@@ -47,8 +53,11 @@ void printUsage(std::FILE* out) {
              "  --data DIR     run directory holding textures/, meshes/, cgeffects/ and music/\n"
              "                 (default: the directory of the program)\n"
              "  -h, --help     show this text\n"
-             "\n"
-             "While it plays, Escape quits. With no display (SDL_VIDEODRIVER=offscreen) the\n"
-             "dialog cannot be shown and the run starts with its choices; full screen falls\n"
-             "back to a window, and messages go to stderr.\n");
+             "\n");
+    printDeveloperUsage(out);
+    std::fprintf(out,
+                 "\n"
+                 "While it plays, Escape quits. With no display (SDL_VIDEODRIVER=offscreen) the\n"
+                 "dialog cannot be shown and the run starts with its choices; full screen falls\n"
+                 "back to a window, and messages go to stderr.\n");
 }

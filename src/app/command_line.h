@@ -1,6 +1,8 @@
 // The program's command line: presets for the setup dialog, skipping it, and the run directory.
 #pragma once
 
+#include "app/developer_options.h"
+
 #include <cstdio>
 #include <string>
 
@@ -10,6 +12,7 @@ struct CommandLine {
     bool windowed = false; // preset of the "Windowed" box
     bool skipDialog = false;
     std::string dataDir; // empty: the program's own directory
+    DeveloperOptions developer;
 };
 
 // False with a message in `error` when the arguments are not understood.

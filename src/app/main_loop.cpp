@@ -42,6 +42,7 @@ int runProgram(int argc, const char* const* argv) {
         printUsage(stdout);
         return 0;
     }
+    resolveDeveloperFilesDir(choices.developer);
     if (!enterRunDirectory(choices.dataDir)) {
         return 2;
     }
@@ -51,6 +52,7 @@ int runProgram(int argc, const char* const* argv) {
 int winMain(const CommandLine& choices) {
     setupDialogPresets.music = choices.music;
     setupDialogPresets.windowed = choices.windowed;
+    applyDeveloperOptions(choices.developer, demoSettings);
     bool dialogWanted = demoSettings.showSetupDialog;
     if (demoSettings.releaseBuild) {
         applyReleaseOverride(demoSettings);
@@ -58,9 +60,13 @@ int winMain(const CommandLine& choices) {
     }
     if (dialogWanted && !choices.skipDialog) {
         showSetupDialog();
-    } else if (choices.skipDialog) {
+    } else if (choices.skipDialog && demoSettings.releaseBuild) {
         demoSettings.musicEnabled = choices.music;
         demoSettings.fullscreen = !choices.windowed;
+    }
+    if (!demoSettings.releaseBuild && !choices.music) {
+        // A developer run has no dialog and stays windowed; silencing it still works.
+        demoSettings.musicEnabled = false;
     }
     if (!createGlWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowBits,
                         demoSettings.fullscreen)) {

@@ -9,6 +9,7 @@
 #include "platform/gpu_programs.h"
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr int32_t kMeshNormalMapOffset = 50; // normal map of a mesh material te
 constexpr int32_t kProgramSlots = 1000;
 constexpr int32_t kParameterSlots = 16;
 
+// One tenth of a second of the developer frame-rate log.
+struct FrameRateBin {
+    double time = 0.0;  // seconds of presentation time of the sample kept
+    double value = 0.0; // frames per second
+    int32_t flag = 0;
+};
 
 struct DemoContext {
     DemoContext(); // creates the first effect context
@@ -65,6 +72,13 @@ struct DemoContext {
     // empty slot clears that stage instead of leaving an older program in it.
     int32_t cgProgramProfiles[kProgramSlots] = {};
     GpuParameter cgParameters[kProgramSlots][kParameterSlots] = {};
+
+    // Developer aids: frame-rate log and load report. Streams that fail to open stay failed and
+    // swallow every write.
+    std::ofstream frameRateLog;              // written and closed at shutdown
+    double logDuration = 0.0;                // seconds covered by logBins
+    std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
+    std::ofstream loadReportFile;            // opened before loading, written once after it
 };
 
 // The one global context, constructed before main runs.
