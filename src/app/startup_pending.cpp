@@ -9,7 +9,3 @@
 void initSharedRenderTarget(DemoContext&) {}
 
 void loadSharedTextures(DemoContext&) {}
-
-void initMusic() {}
-
-void startMusic() {}
