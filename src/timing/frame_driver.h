@@ -35,8 +35,9 @@ struct FrameDriverServices {
     void (*musicSeek)(double seconds);
     void (*musicSetVolume)(int volume);
     void (*musicClose)();
-    void (*copyCameraMarks)(const char* text); // the clipboard hand-over at the end of the quit fade
-    void (*releaseWindow)();                   // killGlWindow
+    void (*copyCameraMarks)(
+        const char* text);   // the clipboard hand-over at the end of the quit fade
+    void (*releaseWindow)(); // killGlWindow
     // Ends the process with the code. Never returns in a real run; when a test's stand-in does,
     // runFrame returns at once.
     void (*endProcess)(int code);

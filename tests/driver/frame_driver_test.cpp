@@ -230,7 +230,7 @@ TEST_F(FrameDriver, MouseCameraRules) {
     EXPECT_DOUBLE_EQ(calls.back().lookY, -150 * (7.0 / 300.0));
     EXPECT_DOUBLE_EQ(calls.back().wheel, 0.2);
     EXPECT_NEAR(calls.back().step, 0.01 * 5.0, 1e-12); // preview warps by 1 + 20 wheel
-    EXPECT_EQ(calls.size(), 1u);                        // the logo scene alone
+    EXPECT_EQ(calls.size(), 1u);                       // the logo scene alone
 
     // Left button alone: the look values freeze, freeZ follows the wheel.
     leftButtonDown = true;
@@ -319,8 +319,8 @@ TEST_F(FrameDriver, EndOfMusicFadeFrom466Point9) {
         double t;
         int volume;
     };
-    for (Case c : {Case{466.9, 255}, Case{467.9, 155}, Case{468.9, 56}, Case{469.46, 0},
-                   Case{480.0, 0}}) {
+    for (Case c :
+         {Case{466.9, 255}, Case{467.9, 155}, Case{468.9, 56}, Case{469.46, 0}, Case{480.0, 0}}) {
         EXPECT_EQ(endOfMusicVolume(c.t), c.volume) << c.t;
     }
     presentationTime = 467.0;
@@ -343,8 +343,7 @@ TEST_F(FrameDriver, PresentationEndClosesMusicReleasesWindowAndExitsZero) {
     fakes.music = 0.0;
     frameAt(0.01);
     EXPECT_EQ(calls.size(), 6u); // the frame is rendered before the flag is seen
-    EXPECT_EQ(fakes.order,
-              (std::vector<std::string>{"close music", "release window", "exit 0"}));
+    EXPECT_EQ(fakes.order, (std::vector<std::string>{"close music", "release window", "exit 0"}));
     EXPECT_TRUE(fakes.clipboard.empty()); // camera marks go only with Escape
 
     fakes = Fakes();
@@ -385,8 +384,7 @@ TEST_F(FrameDriver, QuitFadeDarkensAndEndsAfterOnePointTwoFiveSeconds) {
     EXPECT_EQ(fakes.volumes.back(), 0);
     EXPECT_EQ(testgl::readPixel(400, 300).r, 0);
     EXPECT_EQ(fakes.clipboard, std::vector<std::string>{"Cam :1.,2.,3.  \n"});
-    EXPECT_EQ(fakes.order,
-              (std::vector<std::string>{"close music", "release window", "exit 0"}));
+    EXPECT_EQ(fakes.order, (std::vector<std::string>{"close music", "release window", "exit 0"}));
 }
 
 TEST_F(FrameDriver, DeveloperQuitIsBlackAtOnceAndMusicOffKeepsTheVolume) {
