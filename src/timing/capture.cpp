@@ -33,6 +33,10 @@ constexpr size_t kQueueDepth = 3;
 constexpr double kProgressInterval = 0.25;   // seconds between updates on a terminal
 constexpr double kProgressLogInterval = 5.0; // seconds between lines into a log file
 constexpr int kPngDeflateLevel = 1;          // fastest; the Sub filter does most of the work
+// Frames under film grain hardly compress: when a sample of their rows shrinks by less than this,
+// the frame is stored uncompressed, which takes a twentieth of the time for nearly the same size.
+constexpr double kWorthCompressing = 0.9;
+constexpr int kSampledRowSpacing = 32;
 
 double wallSeconds() {
     using namespace std::chrono;
@@ -154,6 +158,31 @@ void putPngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* d
     out.insert(out.end(), data, data + size);
     const uLong crc = crc32(0L, out.data() + typeAt, uInt(size + 4));
     putBigEndian32(out, uint32_t(crc));
+}
+
+// The deflate level for filtered PNG rows: compress, unless a sample of the rows shows that it
+// would gain little. Decided from the pixels alone, so equal frames still give equal files.
+int pngDeflateLevel(const std::vector<uint8_t>& filtered, size_t rowBytes) {
+    thread_local std::vector<uint8_t> sample;
+    thread_local std::vector<uint8_t> packed;
+    sample.clear();
+    for (size_t at = 0; at + rowBytes <= filtered.size(); at += rowBytes * kSampledRowSpacing) {
+        sample.insert(sample.end(), filtered.begin() + at, filtered.begin() + at + rowBytes);
+    }
+    if (sample.empty()) {
+        return kPngDeflateLevel;
+    }
+    z_stream stream{};
+    deflateInit2(&stream, kPngDeflateLevel, Z_DEFLATED, 15, 8, Z_RLE);
+    packed.resize(deflateBound(&stream, uLong(sample.size())));
+    stream.next_in = sample.data();
+    stream.avail_in = uInt(sample.size());
+    stream.next_out = packed.data();
+    stream.avail_out = uInt(packed.size());
+    deflate(&stream, Z_FINISH);
+    const double ratio = double(stream.total_out) / double(sample.size());
+    deflateEnd(&stream);
+    return ratio < kWorthCompressing ? kPngDeflateLevel : 0;
 }
 
 std::string framePath(const CaptureSink& sink, int64_t index) {
@@ -601,7 +630,7 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
             dst[1 + k] = uint8_t(src[k] - src[k - 3]);
     }
     z_stream stream{};
-    deflateInit2(&stream, kPngDeflateLevel, Z_DEFLATED, 15, 8, Z_RLE);
+    deflateInit2(&stream, pngDeflateLevel(filtered, rowBytes + 1), Z_DEFLATED, 15, 8, Z_RLE);
     deflated.resize(deflateBound(&stream, uLong(filtered.size())));
     stream.next_in = filtered.data();
     stream.avail_in = uInt(filtered.size());

@@ -111,6 +111,25 @@ TEST_F(CaptureTest, PngShowsTheFrameTopDownAndIsRepeatable) {
     }
 }
 
+// Grain-like noise does not compress: such a frame is stored, and still shows exactly.
+TEST_F(CaptureTest, NoisyFrameIsStoredAndShowsExactly) {
+    const int w = 320, h = 200;
+    std::vector<uint8_t> noise(size_t(w) * h * 3);
+    uint32_t seed = 7;
+    for (uint8_t& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    std::vector<uint8_t> png, smooth;
+    encodePng(noise.data(), w, h, png);
+    expectPngShows(png, noise, w, h);
+    EXPECT_GT(png.size(), noise.size()); // stored: raw rows plus filter bytes and headers
+    const std::vector<uint8_t> pattern = patternFrame(w, h, 1);
+    encodePng(pattern.data(), w, h, smooth);
+    expectPngShows(smooth, pattern, w, h);
+    EXPECT_LT(smooth.size(), pattern.size() / 2); // compressible frames are still compressed
+}
+
 TEST_F(CaptureTest, FrameActionFollowsFromAndTo) {
     CaptureSink sink;
     sink.options.fps = 60;
