@@ -535,7 +535,7 @@ void captureReportProgress(CaptureSink& sink, double t) {
                 1);
         const double elapsed = std::max(now - sink.startWall, 1e-6);
         const double rate = double(sink.framesWritten) / elapsed;
-        const int left = int(double(total - sink.framesWritten) / std::max(rate, 1e-6));
+        const int left = int(std::min(double(total - sink.framesWritten) / rate, 359999.0));
         std::fprintf(stderr, "capture: frame %lld/%lld  %.1f fps  %d:%02d left%s",
                      static_cast<long long>(sink.framesWritten), static_cast<long long>(total),
                      rate, left / 60, left % 60, lineEnd);
