@@ -307,12 +307,36 @@ void endProgressLine(CaptureSink& sink) {
     sink.progressShown = false;
 }
 
+// The track's samples [first, first + count) at the volume of the frame each one plays under.
+std::vector<int16_t> fadedRange(const CaptureSink& sink, const int16_t* pcm, size_t sampleCount,
+                                int rate, int64_t first, int64_t count) {
+    std::vector<int16_t> out(size_t(std::max<int64_t>(count, 0)), 0);
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = first + i;
+        if (at < 0 || uint64_t(at) >= sampleCount)
+            continue;
+        const size_t frame = size_t(i * sink.options.fps / rate);
+        const int volume = frame < sink.frameVolumes.size() ? sink.frameVolumes[frame] : 255;
+        out[size_t(i)] = int16_t(pcm[at] * volume / 255);
+    }
+    return out;
+}
+
 bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
               std::string& error) {
-    const int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
+    int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
     const int64_t count =
         int64_t(std::llround(double(sink.framesWritten) * rate / double(sink.options.fps)));
     const std::string wav = sink.options.path + ".audio.wav";
+    std::vector<int16_t> faded;
+    const bool fades = std::any_of(sink.frameVolumes.begin(), sink.frameVolumes.end(),
+                                   [](uint8_t v) { return v != 255; });
+    if (fades) {
+        faded = fadedRange(sink, pcm, sampleCount, rate, first, count);
+        pcm = faded.data();
+        sampleCount = faded.size();
+        first = 0;
+    }
     if (!writeWavRange(wav, pcm, sampleCount, rate, first, count)) {
         error = "capture: cannot write " + wav + " (" + describeErrno() + ")";
         return false;
@@ -583,6 +607,7 @@ CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height
         readBackFrame(width, height, frame.rgb.data());
         if (!captureSubmitFrame(sink, std::move(frame), t, error))
             return CaptureStep::Failed;
+        sink.frameVolumes.push_back(uint8_t(musicPlayer.volume.load()));
     }
     captureReportProgress(sink, t);
     return CaptureStep::Continue;

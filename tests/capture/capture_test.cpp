@@ -363,6 +363,31 @@ TEST_F(CaptureTest, VideoHoldsPictureAndTheMatchingAudio) {
     }
 }
 
+// The video's sound follows the volume each frame was shown at (the music's fades).
+TEST_F(CaptureTest, VideoAudioFollowsTheFrameVolumes) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    const int w = 16, h = 16;
+    std::vector<int16_t> pcm(44100 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(12000 * std::sin(6.283185307179586 * 440.0 * double(i) / 44100));
+    CaptureOptions options;
+    options.fps = 10;
+    options.path = (dir / "fade.mkv").string();
+    CaptureSink sink;
+    std::string error;
+    ASSERT_TRUE(captureOpen(sink, options, 2.0, error)) << error;
+    for (int n = 1; n <= 20; ++n) {
+        CaptureFrame frame = captureTakeBuffer(sink, w, h);
+        frame.rgb = patternFrame(w, h, n);
+        ASSERT_TRUE(captureSubmitFrame(sink, std::move(frame), n / 10.0, error)) << error;
+        sink.frameVolumes.push_back(n <= 10 ? 255 : 0); // silent from the eleventh frame
+    }
+    ASSERT_TRUE(captureFinish(sink, pcm.data(), pcm.size(), 44100, error)) << error;
+    EXPECT_GT(meanVolumeDb(options.path, 0.1, 0.7), -25.0);
+    EXPECT_LT(meanVolumeDb(options.path, 1.1, 0.7), -70.0);
+}
+
 TEST_F(CaptureTest, ReadBackFromAnOffscreenWindowIsBottomUpAndRepeatable) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0); // headless unless the caller chose a driver
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
