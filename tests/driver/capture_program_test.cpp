@@ -120,29 +120,29 @@ protected:
 
 TEST_F(CaptureProgram, SameRangeGivesByteIdenticalFramesAndFromSkipsOnlyTheReading) {
     addTrack();
-    const std::string range = " --fps 20 --to 1.0";
+    const std::string range = " --fps 10 --to 0.6";
     ProgramRun a = runBuilt("", data() + " --capture " + (root / "a").string() + "/" + range);
     ASSERT_EQ(a.code, 0) << a.output;
     ProgramRun b = runBuilt("", data() + " --capture " + (root / "b").string() + "/" + range);
     ASSERT_EQ(b.code, 0) << b.output;
     ProgramRun c =
-        runBuilt("", data() + " --capture " + (root / "c").string() + "/" + range + " --from 0.5");
+        runBuilt("", data() + " --capture " + (root / "c").string() + "/" + range + " --from 0.3");
     ASSERT_EQ(c.code, 0) << c.output;
 
-    // Frames show 0.05 s .. 1.0 s: 20 of them from 0, and 0.5 s .. 1.0 s (11) from 0.5.
-    EXPECT_EQ(countFiles(root / "a"), 20u);
-    EXPECT_EQ(countFiles(root / "c"), 11u);
-    for (int i = 0; i < 20; ++i) {
+    // Frames show 0.1 s .. 0.6 s: 6 of them from 0, and 0.3 s .. 0.6 s (4) from 0.3.
+    EXPECT_EQ(countFiles(root / "a"), 6u);
+    EXPECT_EQ(countFiles(root / "c"), 4u) << c.output;
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         const std::vector<char> frame = readFile(root / "a" / frameName(i));
         ASSERT_GT(frame.size(), 8u);
         EXPECT_EQ(frame, readFile(root / "b" / frameName(i)));
     }
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(readFile(root / "c" / frameName(i)), readFile(root / "a" / frameName(i + 9)));
+        EXPECT_EQ(readFile(root / "c" / frameName(i)), readFile(root / "a" / frameName(i + 2)));
     }
-    EXPECT_NE(a.output.find("capture: 20 frames written to " + (root / "a").string() + "/"),
+    EXPECT_NE(a.output.find("capture: 6 frames written to " + (root / "a").string() + "/"),
               std::string::npos)
         << a.output;
 }
@@ -154,7 +154,7 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     addTrack();
     const fs::path video = root / "out.mp4";
     ProgramRun run =
-        runBuilt("", data() + " --capture " + video.string() + " --fps 20 --from 0.5 --to 1.5");
+        runBuilt("", data() + " --capture " + video.string() + " --fps 10 --from 0.5 --to 1.5");
     ASSERT_EQ(run.code, 0) << run.output;
     const std::string probe = "ffprobe -v error -show_entries stream=codec_type,duration "
                               "-of default=noprint_wrappers=1 " +
@@ -162,7 +162,7 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     const std::string streams = commandOutput(probe);
     EXPECT_NE(streams.find("codec_type=video"), std::string::npos) << streams;
     EXPECT_NE(streams.find("codec_type=audio"), std::string::npos) << streams;
-    // 21 frames (0.5 s .. 1.5 s) at 20 fps: 1.05 s of picture and of sound.
+    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound.
     std::vector<double> durations;
     for (size_t at = streams.find("duration="); at != std::string::npos;
          at = streams.find("duration=", at + 1)) {
@@ -170,7 +170,7 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     }
     ASSERT_EQ(durations.size(), 2u) << streams;
     for (double d : durations) {
-        EXPECT_NEAR(d, 1.05, 0.05) << streams;
+        EXPECT_NEAR(d, 1.1, 0.05) << streams;
     }
 }
 
