@@ -1,5 +1,6 @@
 // The built program in capture mode and its music start-up exits, run as a user runs it: a run
 // directory that borrows the build's data and holds a short generated track of its own.
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "platform/audio.h"
@@ -233,6 +234,32 @@ TEST_F(CaptureProgram, MusicStartUpFailuresAndMusicOff) {
     fs::current_path(startDir);
     resetShellState();
     resetFrameDriver();
+}
+
+} // namespace
+
+namespace {
+
+// The program enters its run directory before it plays: a relative capture path must still name
+// a place beside where it was started.
+TEST(CaptureCommandLine, RelativePathsAreTakenFromTheStartingDirectory) {
+    const std::string here = fs::current_path().string();
+    struct Case {
+        std::string given, resolved;
+    };
+    for (const Case& c :
+         {Case{"frames/", here + "/frames/"}, Case{"out/a.mp4", here + "/out/a.mp4"},
+          Case{"/tmp/x/", "/tmp/x/"}, Case{"/tmp/v.mkv", "/tmp/v.mkv"}}) {
+        CommandLine line;
+        std::string error;
+        const std::string given = c.given;
+        const char* argv[] = {"tessarvane", "--capture", given.c_str(), "--fps", "25"};
+        ASSERT_TRUE(parseCommandLine(5, argv, line, error)) << error;
+        EXPECT_TRUE(line.capture);
+        EXPECT_EQ(line.captureOptions.fps, 25);
+        resolveCapturePath(line.captureOptions);
+        EXPECT_EQ(line.captureOptions.path, c.resolved);
+    }
 }
 
 } // namespace
