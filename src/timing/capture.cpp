@@ -1,6 +1,7 @@
 #include "timing/capture.h"
 
 #include "platform/frame_readback.h"
+#include "timing/fast_deflate.h"
 #include "timing/frame_clock.h"
 #include "timing/music_player.h"
 
@@ -32,11 +33,6 @@ constexpr double kTimeTolerance = 1e-6;
 constexpr size_t kQueueDepth = 3;
 constexpr double kProgressInterval = 0.25;   // seconds between updates on a terminal
 constexpr double kProgressLogInterval = 5.0; // seconds between lines into a log file
-constexpr int kPngDeflateLevel = 1;          // fastest; the Sub filter does most of the work
-// Frames under film grain hardly compress: when a sample of their rows shrinks by less than this,
-// the frame is stored uncompressed, which takes a twentieth of the time for nearly the same size.
-constexpr double kWorthCompressing = 0.9;
-constexpr int kSampledRowSpacing = 32;
 
 double wallSeconds() {
     using namespace std::chrono;
@@ -158,31 +154,6 @@ void putPngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* d
     out.insert(out.end(), data, data + size);
     const uLong crc = crc32(0L, out.data() + typeAt, uInt(size + 4));
     putBigEndian32(out, uint32_t(crc));
-}
-
-// The deflate level for filtered PNG rows: compress, unless a sample of the rows shows that it
-// would gain little. Decided from the pixels alone, so equal frames still give equal files.
-int pngDeflateLevel(const std::vector<uint8_t>& filtered, size_t rowBytes) {
-    thread_local std::vector<uint8_t> sample;
-    thread_local std::vector<uint8_t> packed;
-    sample.clear();
-    for (size_t at = 0; at + rowBytes <= filtered.size(); at += rowBytes * kSampledRowSpacing) {
-        sample.insert(sample.end(), filtered.begin() + at, filtered.begin() + at + rowBytes);
-    }
-    if (sample.empty()) {
-        return kPngDeflateLevel;
-    }
-    z_stream stream{};
-    deflateInit2(&stream, kPngDeflateLevel, Z_DEFLATED, 15, 8, Z_RLE);
-    packed.resize(deflateBound(&stream, uLong(sample.size())));
-    stream.next_in = sample.data();
-    stream.avail_in = uInt(sample.size());
-    stream.next_out = packed.data();
-    stream.avail_out = uInt(packed.size());
-    deflate(&stream, Z_FINISH);
-    const double ratio = double(stream.total_out) / double(sample.size());
-    deflateEnd(&stream);
-    return ratio < kWorthCompressing ? kPngDeflateLevel : 0;
 }
 
 std::string framePath(const CaptureSink& sink, int64_t index) {
@@ -639,8 +610,9 @@ void captureAbort(CaptureSink& sink) {
 }
 
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
-    // Sub filter on every row, then run-length deflate at the fastest level: on rendered frames
-    // (flat bars, gradients, grain) this is both quicker and smaller than a full deflate search.
+    // Sub filter on every row, then a deflate that only looks for repeated bytes and pixels: on
+    // rendered frames (flat bars, gradients, grain) that is where the gain is, at a fraction of
+    // the time of a general match search.
     thread_local std::vector<uint8_t> filtered;
     thread_local std::vector<uint8_t> deflated;
     const size_t rowBytes = size_t(width) * 3;
@@ -654,16 +626,7 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
         for (size_t k = 3; k < rowBytes; ++k)
             dst[1 + k] = uint8_t(src[k] - src[k - 3]);
     }
-    z_stream stream{};
-    deflateInit2(&stream, pngDeflateLevel(filtered, rowBytes + 1), Z_DEFLATED, 15, 8, Z_RLE);
-    deflated.resize(deflateBound(&stream, uLong(filtered.size())));
-    stream.next_in = filtered.data();
-    stream.avail_in = uInt(filtered.size());
-    stream.next_out = deflated.data();
-    stream.avail_out = uInt(deflated.size());
-    deflate(&stream, Z_FINISH); // the buffer holds the bound, so one call finishes
-    const size_t deflatedSize = stream.total_out;
-    deflateEnd(&stream);
+    fastZlibCompress(filtered.data(), filtered.size(), deflated);
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(signature, signature + 8);
@@ -672,7 +635,7 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
     putBigEndian32(header, uint32_t(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive, no interlace
     putPngChunk(png, "IHDR", header.data(), header.size());
-    putPngChunk(png, "IDAT", deflated.data(), deflatedSize);
+    putPngChunk(png, "IDAT", deflated.data(), deflated.size());
     putPngChunk(png, "IEND", nullptr, 0);
 }
 

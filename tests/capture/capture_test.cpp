@@ -111,8 +111,9 @@ TEST_F(CaptureTest, PngShowsTheFrameTopDownAndIsRepeatable) {
     }
 }
 
-// Grain-like noise does not compress: such a frame is stored, and still shows exactly.
-TEST_F(CaptureTest, NoisyFrameIsStoredAndShowsExactly) {
+// Grain-like noise does not compress: such a frame costs about its raw size, and still shows
+// exactly.
+TEST_F(CaptureTest, NoisyFrameStaysNearItsRawSizeAndShowsExactly) {
     const int w = 320, h = 200;
     std::vector<uint8_t> noise(size_t(w) * h * 3);
     uint32_t seed = 7;
@@ -123,7 +124,7 @@ TEST_F(CaptureTest, NoisyFrameIsStoredAndShowsExactly) {
     std::vector<uint8_t> png, smooth;
     encodePng(noise.data(), w, h, png);
     expectPngShows(png, noise, w, h);
-    EXPECT_GT(png.size(), noise.size()); // stored: raw rows plus filter bytes and headers
+    EXPECT_LT(png.size(), noise.size() * 102 / 100);
     const std::vector<uint8_t> pattern = patternFrame(w, h, 1);
     encodePng(pattern.data(), w, h, smooth);
     expectPngShows(smooth, pattern, w, h);
