@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -51,28 +52,32 @@ int distanceCode(uint32_t distance) {
     return distance == 1 ? 0 : 2;
 }
 
+// LSB-first bit output into a buffer sized for the worst case beforehand (plus 8 bytes of slack:
+// every put stores a whole word and keeps the bytes it completed).
 class BitWriter {
 public:
-    explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit BitWriter(uint8_t* out) : start_(out), out_(out) {}
     void put(uint32_t bits, int count) {
         buffer_ |= uint64_t(bits) << filled_;
         filled_ += count;
-        while (filled_ >= 8) {
-            out_.push_back(uint8_t(buffer_));
-            buffer_ >>= 8;
-            filled_ -= 8;
-        }
+        std::memcpy(out_, &buffer_, sizeof buffer_); // little-endian: the oldest bits first
+        out_ += filled_ >> 3;
+        buffer_ >>= filled_ & ~7;
+        filled_ &= 7;
     }
-    void flush() {
+    // Writes the last partial byte; returns the bytes written in all.
+    size_t finish() {
         if (filled_ > 0) {
-            out_.push_back(uint8_t(buffer_));
+            *out_++ = uint8_t(buffer_);
         }
         buffer_ = 0;
         filled_ = 0;
+        return size_t(out_ - start_);
     }
 
 private:
-    std::vector<uint8_t>& out_;
+    uint8_t* start_;
+    uint8_t* out_;
     uint64_t buffer_ = 0;
     int filled_ = 0;
 };
@@ -189,8 +194,9 @@ void canonicalCodes(const std::vector<uint8_t>& lengths, std::vector<uint32_t>& 
     }
 }
 
-size_t runLength(const uint8_t* data, size_t size, size_t at, size_t distance) {
-    if (at < distance) {
+inline size_t runLength(const uint8_t* data, size_t size, size_t at, size_t distance) {
+    // Most bytes of a grainy frame start no run: settle those with one comparison.
+    if (at < distance || data[at] != data[at - distance]) {
         return 0;
     }
     const size_t limit = std::min(size - at, size_t(kMaxRun));
@@ -201,10 +207,13 @@ size_t runLength(const uint8_t* data, size_t size, size_t at, size_t distance) {
     return n;
 }
 
-void tokenize(const uint8_t* data, size_t size, std::vector<uint32_t>& tokens,
-              std::vector<uint32_t>& literalFrequency) {
+// Splits data into literals and runs; `tokens` must have room for `size` entries. Returns the
+// number of tokens.
+size_t tokenize(const uint8_t* data, size_t size, uint32_t* tokens, uint32_t* literalFrequency) {
     const auto& lengths = lengthCodes();
-    tokens.clear();
+    // Four partial counts: neighbouring equal bytes would otherwise wait on each other's update.
+    uint32_t partial[4][256] = {};
+    size_t count = 0;
     size_t at = 0;
     while (at < size) {
         const size_t byteRun = runLength(data, size, at, 1);
@@ -212,15 +221,19 @@ void tokenize(const uint8_t* data, size_t size, std::vector<uint32_t>& tokens,
         const size_t run = std::max(byteRun, pixelRun);
         if (run >= size_t(kMinRun)) {
             const uint32_t distance = byteRun >= pixelRun ? 1 : 3;
-            tokens.push_back(kRunFlag | distance << 9 | uint32_t(run));
+            tokens[count++] = kRunFlag | distance << 9 | uint32_t(run);
             literalFrequency[lengths[run].symbol]++;
             at += run;
         } else {
-            tokens.push_back(data[at]);
-            literalFrequency[data[at]]++;
+            tokens[count++] = data[at];
+            partial[at & 3][data[at]]++;
             ++at;
         }
     }
+    for (int b = 0; b < 256; ++b) {
+        literalFrequency[b] += partial[0][b] + partial[1][b] + partial[2][b] + partial[3][b];
+    }
+    return count;
 }
 
 // Dynamic block header. The code-length alphabet uses only the sixteen plain lengths, each with a
@@ -248,9 +261,13 @@ void writeHeader(BitWriter& bits, const std::vector<uint8_t>& literalLengths,
 } // namespace
 
 void fastZlibCompress(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-    thread_local std::vector<uint32_t> tokens;
+    thread_local std::vector<uint32_t> tokenBuffer;
+    if (tokenBuffer.size() < size) {
+        tokenBuffer.resize(size);
+    }
+    const uint32_t* tokens = tokenBuffer.data();
     std::vector<uint32_t> literalFrequency(kLiteralCodes, 0);
-    tokenize(data, size, tokens, literalFrequency);
+    const size_t tokenCount = tokenize(data, size, tokenBuffer.data(), literalFrequency.data());
     literalFrequency[kEndOfBlock] = 1;
     if (std::count_if(literalFrequency.begin(), literalFrequency.end(),
                       [](uint32_t f) { return f > 0; }) < 2) {
@@ -265,14 +282,15 @@ void fastZlibCompress(const uint8_t* data, size_t size, std::vector<uint8_t>& ou
     canonicalCodes(literalLengths, literalCodes);
     canonicalCodes(distanceLengths, distanceCodes);
 
-    out.clear();
-    out.reserve(size + size / 8 + 256);
-    out.push_back(0x78); // deflate, 32 KiB window
-    out.push_back(0x01); // fastest compression; header check bits make 0x7801 a multiple of 31
-    BitWriter bits(out);
+    // At most 15 bits per byte plus the header, the zlib header and the checksum.
+    out.resize(2 + size * 2 + 512 + 8 + 4);
+    out[0] = 0x78; // deflate, 32 KiB window
+    out[1] = 0x01; // fastest compression; header check bits make 0x7801 a multiple of 31
+    BitWriter bits(out.data() + 2);
     writeHeader(bits, literalLengths, distanceLengths);
     const auto& lengths = lengthCodes();
-    for (uint32_t token : tokens) {
+    for (size_t i = 0; i < tokenCount; ++i) {
+        const uint32_t token = tokens[i];
         if (token < kRunFlag) {
             bits.put(literalCodes[token], literalLengths[token]);
             continue;
@@ -287,7 +305,7 @@ void fastZlibCompress(const uint8_t* data, size_t size, std::vector<uint8_t>& ou
         bits.put(distanceCodes[size_t(distance)], distanceLengths[size_t(distance)]);
     }
     bits.put(literalCodes[kEndOfBlock], literalLengths[kEndOfBlock]);
-    bits.flush();
+    out.resize(2 + bits.finish());
     const uLong adler = adler32(adler32(0L, Z_NULL, 0), data, uInt(size));
     for (int shift = 24; shift >= 0; shift -= 8) {
         out.push_back(uint8_t(adler >> shift));
