@@ -5,6 +5,7 @@
 // that reads it and kept in this one record.
 #pragma once
 
+#include "assets/model3ds.h"
 #include "framework/load_report.h"
 #include "platform/gpu_programs.h"
 
@@ -79,6 +80,11 @@ struct DemoContext {
     double logDuration = 0.0;                // seconds covered by logBins
     std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
     std::ofstream loadReportFile;            // opened before loading, written once after it
+
+    // Mesh slots: each holds a model and its material texture table, filled once by a scene's
+    // load; drawing and object queries address them by slot number.
+    static constexpr int kMeshSlotCount = 1000;
+    MeshSlot meshSlots[kMeshSlotCount];
 };
 
 // The one global context, constructed before main runs.
