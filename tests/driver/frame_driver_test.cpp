@@ -7,6 +7,7 @@
 #include "framework/handover.h"
 #include "framework/scene.h"
 #include "framework/scene_table.h"
+#include "timing/capture.h"
 #include "timing/frame_driver.h"
 
 #include "support/gl_context.h"
@@ -15,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,6 +35,7 @@ struct Fakes {
     std::vector<double> seeks;
     std::vector<int> volumes;
     int closes = 0;
+    bool captureOpenAtClose = false;
     int windowReleases = 0;
     std::vector<int> exits;
     std::vector<std::string> clipboard;
@@ -55,6 +59,7 @@ FrameDriverServices fakeServices() {
     s.musicSetVolume = [](int v) { fakes.volumes.push_back(v); };
     s.musicClose = [] {
         ++fakes.closes;
+        fakes.captureOpenAtClose = activeCapture != nullptr;
         fakes.order.push_back("close music");
     };
     s.copyCameraMarks = [](const char* text) { fakes.clipboard.push_back(text); };
@@ -350,6 +355,36 @@ TEST_F(FrameDriver, PresentationEndClosesMusicReleasesWindowAndExitsZero) {
     demoSettings.musicEnabled = false;
     frameAt(0.02);
     EXPECT_EQ(fakes.order, (std::vector<std::string>{"release window", "exit 0"}));
+}
+
+// A capture running when the presentation ends is finished first (its video takes its sound from
+// the track, which closing the music releases); a capture that failed makes the exit code 1.
+TEST_F(FrameDriver, PresentationEndFinishesTheCaptureBeforeTheMusicCloses) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tv_driver_end_" + std::to_string(::getpid()));
+    for (bool withFrame : {true, false}) {
+        SCOPED_TRACE(withFrame);
+        std::filesystem::remove_all(dir);
+        CaptureOptions options;
+        options.path = dir.string() + "/";
+        CaptureSink sink;
+        std::string error;
+        ASSERT_TRUE(captureOpen(sink, options, 1.0, error)) << error;
+        activeCapture = &sink;
+        if (withFrame) {
+            CaptureFrame frame = captureTakeBuffer(sink, 2, 2);
+            ASSERT_TRUE(captureSubmitFrame(sink, std::move(frame), 0.5, error)) << error;
+        }
+        fakes = Fakes();
+        demoEnded = true;
+        frameAt(fakes.clock + 0.01);
+        EXPECT_EQ(fakes.closes, 1);
+        EXPECT_FALSE(fakes.captureOpenAtClose);
+        EXPECT_EQ(activeCapture, nullptr);
+        EXPECT_EQ(fakes.exits, std::vector<int>{withFrame ? 0 : 1});
+        EXPECT_EQ(std::filesystem::exists(dir / "frame-000000.png"), withFrame);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // The quit fade in release: volume and picture fall over 1 / 0.8 = 1.25 s, then the process ends.
