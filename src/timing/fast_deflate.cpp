@@ -194,13 +194,23 @@ void canonicalCodes(const std::vector<uint8_t>& lengths, std::vector<uint32_t>& 
     }
 }
 
+// Length of the run at `at` that repeats the bytes `distance` back, or 0 when it is shorter than
+// kMinRun.
 inline size_t runLength(const uint8_t* data, size_t size, size_t at, size_t distance) {
-    // Most bytes of a grainy frame start no run: settle those with one comparison.
-    if (at < distance || data[at] != data[at - distance]) {
+    // Most places in a frame start no run worth coding: settle those with one 4-byte comparison
+    // rather than a byte loop of unpredictable length.
+    if (at < distance || size - at < size_t(kMinRun)) {
+        return 0;
+    }
+    uint32_t here = 0;
+    uint32_t back = 0;
+    std::memcpy(&here, data + at, sizeof here);
+    std::memcpy(&back, data + at - distance, sizeof back);
+    if (here != back) {
         return 0;
     }
     const size_t limit = std::min(size - at, size_t(kMaxRun));
-    size_t n = 0;
+    size_t n = size_t(kMinRun);
     while (n < limit && data[at + n] == data[at + n - distance]) {
         ++n;
     }
