@@ -7,5 +7,3 @@
 #include "framework/demo_context.h"
 
 void initSharedRenderTarget(DemoContext&) {}
-
-void loadSharedTextures(DemoContext&) {}
