@@ -48,10 +48,6 @@ struct DemoContext {
     int32_t screenCopySize = 512;
     int32_t renderTargetMode = 2; // 800 x 600 image inside the 1024 x 1024 buffer
 
-    // Developer log: numbers written while loading go here when it is open. Streams that fail to
-    // open stay failed and swallow every write.
-    std::ofstream frameRateLog; // written and closed at shutdown
-
     // Mesh slots: each holds a model and its material texture table, filled once by a scene's
     // load; drawing and object queries address them by slot number.
     static constexpr int kMeshSlotCount = 1000;
