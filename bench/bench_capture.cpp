@@ -1,11 +1,22 @@
 // Capture throughput: the same frames rendered with and without capture into PNG files.
 //
-// The frame stands in for a presentation frame: lit geometry, a full-screen textured layer and a
-// film-grain overlay that changes every frame (grain is the hardest content for PNG). Prints the
-// frames per second of both runs and the extra cost of capturing.
+// Stand-in mode: the frame stands in for a presentation frame: lit geometry, a full-screen
+// textured layer and a film-grain overlay that changes every frame (grain is the hardest content
+// for PNG). Prints the frames per second of both runs and the extra cost of capturing.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_capture [frames] [png|mp4]
+//
+// Presentation mode: the presentation itself, from the build's run directory, on the capture's
+// fixed step. Two child processes start from the same state and render the same frames from
+// presentation second T on, one of them also capturing them; loading is not timed.
+//
+//   SDL_VIDEODRIVER=offscreen build/bench/bench_capture presentation [frames] [T]
+#include "app/gl_window.h"
+#include "app/settings.h"
 #include "timing/capture.h"
+#include "timing/capture_run.h"
+#include "timing/frame_driver.h"
+#include "timing/music_player.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -17,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,9 +133,130 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// One presentation frame on the fixed step, read back and queued when capturing.
+bool presentationFrame(CaptureSink* sink) {
+    captureBeforeFrame(presentationTime);
+    runFrame();
+    if (sink != nullptr) {
+        std::string error;
+        if (captureAfterFrame(*sink, presentationTime, kWidth, kHeight, error) ==
+            CaptureStep::Failed) {
+            std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
+            return false;
+        }
+    } else {
+        glFinish(); // what the read-back waits for anyway
+    }
+    platformSwapBuffers(glWindow());
+    return true;
+}
+
+// Seconds per frame over `frames` frames from presentation second `from`; negative on failure.
+double timePresentation(bool capture, int frames, double from, const std::string& folder) {
+    if (::chdir(TV_RUN_DIR) != 0) {
+        return -1;
+    }
+    applyReleaseOverride(demoSettings);
+    demoSettings.musicEnabled = std::filesystem::exists(kMusicFile);
+    CaptureOptions options;
+    options.path = folder + "/";
+    options.from = from;
+    CaptureSink sink;
+    std::string error;
+    if (capture) {
+        if (!captureBeginRun(sink, options, error)) {
+            std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
+            return -1;
+        }
+    } else {
+        captureUseFixedClock(options.fps);
+        musicPlayer.virtualClock = true;
+    }
+    frameDriverServices.readCursor = captureCursorPosition;
+    if (!createGlWindow(kWindowTitle, kWidth, kHeight, kWindowBits, false)) {
+        return -1;
+    }
+    CaptureSink* target = capture ? &sink : nullptr;
+    // Up to the frame before `from`: the timed frames are the ones a capture from there writes.
+    while (presentationTime + 1.5 / options.fps < from) {
+        if (!presentationFrame(target)) {
+            return -1;
+        }
+    }
+    const double start = seconds();
+    for (int i = 0; i < frames; ++i) {
+        if (!presentationFrame(target)) {
+            return -1;
+        }
+    }
+    if (capture) {
+        activeCapture = nullptr;
+        if (!captureFinish(sink, nullptr, 0, kMusicRate, error)) { // every frame on disk
+            std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
+            return -1;
+        }
+    }
+    return (seconds() - start) / frames;
+}
+
+// Runs timePresentation in a child process, so that both runs start from the same state.
+double timePresentationInChild(bool capture, int frames, double from, const std::string& folder) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const double perFrame = timePresentation(capture, frames, from, folder);
+        if (::write(fds[1], &perFrame, sizeof perFrame) != sizeof perFrame) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    ::close(fds[1]);
+    double perFrame = -1;
+    if (child < 0 || ::read(fds[0], &perFrame, sizeof perFrame) != sizeof perFrame) {
+        perFrame = -1;
+    }
+    ::close(fds[0]);
+    if (child > 0) {
+        ::waitpid(child, nullptr, 0);
+    }
+    return perFrame;
+}
+
+int benchPresentation(int frames, double from) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("tv_bench_capture_" + std::to_string(getpid()));
+    const double plain = timePresentationInChild(false, frames, from, folder.string());
+    const double captured = timePresentationInChild(true, frames, from, folder.string());
+    uintmax_t bytes = 0;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+        bytes += entry.file_size();
+    }
+    std::filesystem::remove_all(folder, missing);
+    if (plain <= 0 || captured <= 0) {
+        std::fprintf(stderr, "bench_capture: the presentation could not run\n");
+        return 1;
+    }
+    std::printf("presentation frames: %d from %.2f s at %dx%d\n", frames, from, kWidth, kHeight);
+    std::printf("render only:          %7.1f fps (%.2f ms/frame)\n", 1 / plain, plain * 1e3);
+    std::printf("render + PNG capture: %7.1f fps (%.2f ms/frame), %.0f KiB/frame\n", 1 / captured,
+                captured * 1e3, double(bytes) / frames / 1024);
+    std::printf("capture costs %.1f %% more per frame\n", (captured / plain - 1) * 100);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "presentation") {
+        const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
+        const double from = argc > 3 ? std::max(0.0, std::atof(argv[3])) : 0.0;
+        return benchPresentation(frames, from);
+    }
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     const bool video = argc > 2 && std::string(argv[2]) == "mp4";
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -7,7 +7,3 @@
 #include "framework/demo_context.h"
 
 void initSharedRenderTarget(DemoContext&) {}
-
-void initMusic() {}
-
-void startMusic() {}

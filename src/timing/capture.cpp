@@ -1,6 +1,7 @@
 #include "timing/capture.h"
 
 #include "platform/frame_readback.h"
+#include "timing/fast_deflate.h"
 #include "timing/frame_clock.h"
 #include "timing/music_player.h"
 
@@ -32,7 +33,6 @@ constexpr double kTimeTolerance = 1e-6;
 constexpr size_t kQueueDepth = 3;
 constexpr double kProgressInterval = 0.25;   // seconds between updates on a terminal
 constexpr double kProgressLogInterval = 5.0; // seconds between lines into a log file
-constexpr int kPngDeflateLevel = 1;          // fastest; the Sub filter does most of the work
 
 double wallSeconds() {
     using namespace std::chrono;
@@ -278,12 +278,36 @@ void endProgressLine(CaptureSink& sink) {
     sink.progressShown = false;
 }
 
+// The track's samples [first, first + count) at the volume of the frame each one plays under.
+std::vector<int16_t> fadedRange(const CaptureSink& sink, const int16_t* pcm, size_t sampleCount,
+                                int rate, int64_t first, int64_t count) {
+    std::vector<int16_t> out(size_t(std::max<int64_t>(count, 0)), 0);
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = first + i;
+        if (at < 0 || uint64_t(at) >= sampleCount)
+            continue;
+        const size_t frame = size_t(i * sink.options.fps / rate);
+        const int volume = frame < sink.frameVolumes.size() ? sink.frameVolumes[frame] : 255;
+        out[size_t(i)] = int16_t(pcm[at] * volume / 255);
+    }
+    return out;
+}
+
 bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
               std::string& error) {
-    const int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
+    int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
     const int64_t count =
         int64_t(std::llround(double(sink.framesWritten) * rate / double(sink.options.fps)));
     const std::string wav = sink.options.path + ".audio.wav";
+    std::vector<int16_t> faded;
+    const bool fades = std::any_of(sink.frameVolumes.begin(), sink.frameVolumes.end(),
+                                   [](uint8_t v) { return v != 255; });
+    if (fades) {
+        faded = fadedRange(sink, pcm, sampleCount, rate, first, count);
+        pcm = faded.data();
+        sampleCount = faded.size();
+        first = 0;
+    }
     if (!writeWavRange(wav, pcm, sampleCount, rate, first, count)) {
         error = "capture: cannot write " + wav + " (" + describeErrno() + ")";
         return false;
@@ -554,6 +578,7 @@ CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height
         readBackFrame(width, height, frame.rgb.data());
         if (!captureSubmitFrame(sink, std::move(frame), t, error))
             return CaptureStep::Failed;
+        sink.frameVolumes.push_back(uint8_t(musicPlayer.volume.load()));
     }
     captureReportProgress(sink, t);
     return CaptureStep::Continue;
@@ -585,8 +610,9 @@ void captureAbort(CaptureSink& sink) {
 }
 
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
-    // Sub filter on every row, then run-length deflate at the fastest level: on rendered frames
-    // (flat bars, gradients, grain) this is both quicker and smaller than a full deflate search.
+    // Sub filter on every row, then a deflate that only looks for repeated bytes and pixels: on
+    // rendered frames (flat bars, gradients, grain) that is where the gain is, at a fraction of
+    // the time of a general match search.
     thread_local std::vector<uint8_t> filtered;
     thread_local std::vector<uint8_t> deflated;
     const size_t rowBytes = size_t(width) * 3;
@@ -600,16 +626,7 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
         for (size_t k = 3; k < rowBytes; ++k)
             dst[1 + k] = uint8_t(src[k] - src[k - 3]);
     }
-    z_stream stream{};
-    deflateInit2(&stream, kPngDeflateLevel, Z_DEFLATED, 15, 8, Z_RLE);
-    deflated.resize(deflateBound(&stream, uLong(filtered.size())));
-    stream.next_in = filtered.data();
-    stream.avail_in = uInt(filtered.size());
-    stream.next_out = deflated.data();
-    stream.avail_out = uInt(deflated.size());
-    deflate(&stream, Z_FINISH); // the buffer holds the bound, so one call finishes
-    const size_t deflatedSize = stream.total_out;
-    deflateEnd(&stream);
+    fastZlibCompress(filtered.data(), filtered.size(), deflated);
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(signature, signature + 8);
@@ -618,7 +635,7 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
     putBigEndian32(header, uint32_t(height));
     header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive, no interlace
     putPngChunk(png, "IHDR", header.data(), header.size());
-    putPngChunk(png, "IDAT", deflated.data(), deflatedSize);
+    putPngChunk(png, "IDAT", deflated.data(), deflated.size());
     putPngChunk(png, "IEND", nullptr, 0);
 }
 

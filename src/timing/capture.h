@@ -52,6 +52,9 @@ struct CaptureSink {
     double startWall = 0.0; // steady-clock seconds at the first read frame
     double lastProgressWall = -1.0;
     bool progressShown = false;
+    // The music volume (0..255) while each written frame was shown; the muxed audio follows it,
+    // so the video keeps the end-of-music and quit fades. Frames without an entry are at 255.
+    std::vector<uint8_t> frameVolumes;
 
     // Encoding and writing run on one worker thread, a few frames behind the renderer.
     std::thread worker;

@@ -111,6 +111,26 @@ TEST_F(CaptureTest, PngShowsTheFrameTopDownAndIsRepeatable) {
     }
 }
 
+// Grain-like noise does not compress: such a frame costs about its raw size, and still shows
+// exactly.
+TEST_F(CaptureTest, NoisyFrameStaysNearItsRawSizeAndShowsExactly) {
+    const int w = 320, h = 200;
+    std::vector<uint8_t> noise(size_t(w) * h * 3);
+    uint32_t seed = 7;
+    for (uint8_t& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    std::vector<uint8_t> png, smooth;
+    encodePng(noise.data(), w, h, png);
+    expectPngShows(png, noise, w, h);
+    EXPECT_LT(png.size(), noise.size() * 102 / 100);
+    const std::vector<uint8_t> pattern = patternFrame(w, h, 1);
+    encodePng(pattern.data(), w, h, smooth);
+    expectPngShows(smooth, pattern, w, h);
+    EXPECT_LT(smooth.size(), pattern.size() / 2); // compressible frames are still compressed
+}
+
 TEST_F(CaptureTest, FrameActionFollowsFromAndTo) {
     CaptureSink sink;
     sink.options.fps = 60;
@@ -342,6 +362,31 @@ TEST_F(CaptureTest, VideoHoldsPictureAndTheMatchingAudio) {
         EXPECT_FALSE(fs::exists(options.path + ".video.mkv"));
         EXPECT_FALSE(fs::exists(options.path + ".audio.wav"));
     }
+}
+
+// The video's sound follows the volume each frame was shown at (the music's fades).
+TEST_F(CaptureTest, VideoAudioFollowsTheFrameVolumes) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    const int w = 16, h = 16;
+    std::vector<int16_t> pcm(44100 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(12000 * std::sin(6.283185307179586 * 440.0 * double(i) / 44100));
+    CaptureOptions options;
+    options.fps = 10;
+    options.path = (dir / "fade.mkv").string();
+    CaptureSink sink;
+    std::string error;
+    ASSERT_TRUE(captureOpen(sink, options, 2.0, error)) << error;
+    for (int n = 1; n <= 20; ++n) {
+        CaptureFrame frame = captureTakeBuffer(sink, w, h);
+        frame.rgb = patternFrame(w, h, n);
+        ASSERT_TRUE(captureSubmitFrame(sink, std::move(frame), n / 10.0, error)) << error;
+        sink.frameVolumes.push_back(n <= 10 ? 255 : 0); // silent from the eleventh frame
+    }
+    ASSERT_TRUE(captureFinish(sink, pcm.data(), pcm.size(), 44100, error)) << error;
+    EXPECT_GT(meanVolumeDb(options.path, 0.1, 0.7), -25.0);
+    EXPECT_LT(meanVolumeDb(options.path, 1.1, 0.7), -70.0);
 }
 
 TEST_F(CaptureTest, ReadBackFromAnOffscreenWindowIsBottomUpAndRepeatable) {

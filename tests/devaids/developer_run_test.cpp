@@ -74,7 +74,7 @@ TEST_F(DeveloperRun, WritesBothFilesAndRecordsCameraMarks) {
     EXPECT_DOUBLE_EQ(demoSettings.quitFadeRate, 100.8);
 
     const std::string log = tvtest::readFile(dir.file(kFrameRateLogName));
-    EXPECT_EQ(log.rfind("4500\n0\n", 0), 0u);
+    EXPECT_EQ(log.rfind("4500\n", 0), 0u); // bins then hold the frames the run sampled
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 3 * 4500);
 
     const std::string report = tvtest::readFile(dir.file(kLoadReportName));

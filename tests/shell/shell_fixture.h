@@ -51,6 +51,9 @@ protected:
         previousDirectory = std::filesystem::current_path();
         std::filesystem::current_path(startupDataDir().path());
         resetShellState();
+        // Windows opened in this process start without music: the track is not in the test
+        // directory, and its absence would end the process during start-up.
+        demoSettings.musicEnabled = false;
         setupDialogPresets = SetupDialogPresets();
         platformFaults() = PlatformFaults();
         platformClearScheduledEvents();
