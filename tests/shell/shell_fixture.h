@@ -1,0 +1,71 @@
+// Shared set-up for the shell tests: fresh shell state, no forced faults, and message boxes
+// recorded instead of shown.
+#pragma once
+
+#include "app/gl_window.h"
+#include "app/settings.h"
+#include "app/setup_dialog.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "timing/frame_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+struct RecordedBox {
+    std::string caption;
+    std::string text;
+    MessageBoxStyle style;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetShellState();
+        setupDialogPresets = SetupDialogPresets();
+        platformFaults() = PlatformFaults();
+        platformClearScheduledEvents();
+        useDefaultClockSource();
+        clearQuitMessage();
+        boxes.clear();
+        questionAnswer = MessageBoxAnswer::Yes;
+        setMessageBoxResponder([this](const char* caption, const char* text, MessageBoxStyle s) {
+            boxes.push_back({caption, text, s});
+            return s == MessageBoxStyle::YesNoExclamation ? questionAnswer : MessageBoxAnswer::Ok;
+        });
+    }
+    void TearDown() override {
+        platformFaults() = PlatformFaults();
+        if (glWindow()) {
+            killGlWindow();
+        }
+        setMessageBoxResponder(nullptr);
+        platformClearScheduledEvents();
+    }
+
+    std::vector<std::string> boxTexts() const {
+        std::vector<std::string> texts;
+        for (const RecordedBox& b : boxes) {
+            texts.push_back(b.text);
+        }
+        return texts;
+    }
+
+    std::vector<RecordedBox> boxes;
+    MessageBoxAnswer questionAnswer = MessageBoxAnswer::Yes;
+};
+
+inline SyntheticEvent keyEvent(SyntheticKind kind, int key) {
+    SyntheticEvent e;
+    e.kind = kind;
+    e.key = key;
+    return e;
+}
+
+inline SyntheticEvent simpleEvent(SyntheticKind kind) {
+    SyntheticEvent e;
+    e.kind = kind;
+    return e;
+}
