@@ -6,8 +6,6 @@
 
 #include "framework/demo_context.h"
 
-void initSharedRenderTarget(DemoContext&) {}
-
 void loadSharedTextures(DemoContext&) {}
 
 void initMusic() {}
