@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
-
 const MeshObject* objectAt(const DemoContext& ctx, int32_t meshSlot, int32_t objectIndex) {
     const Mesh& mesh = slotMesh(ctx, meshSlot);
     if (objectIndex < 0 || objectIndex >= objectCount(mesh)) {
@@ -90,18 +88,8 @@ void objectWorldMatrix(DemoContext& ctx, int32_t meshSlot, int32_t objectIndex, 
     glPushMatrix();
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glTranslatef(ctx.objectOffset.x, ctx.objectOffset.y, ctx.objectOffset.z);
-    rotateAboutAxis(ctx.objectAngle, ctx.objectAxis.x, ctx.objectAxis.y, ctx.objectAxis.z);
-    const Float3 position = objectTrackPosition(mesh, objectIndex, time);
-    glTranslatef(position[0], position[1], position[2]);
-    const Float4 rotation = objectTrackRotation(mesh, objectIndex, time);
-    rotateAboutAxis(rotation[3] * kRadiansToDegrees, rotation[0], rotation[1], rotation[2]);
-    const Float4 rest = objectRestRotation(mesh, objectIndex);
-    rotateAboutAxis(rest[3] * kRadiansToDegrees, rest[0], rest[1], rest[2]);
-    const Float3 pivot = objectPivot(mesh, objectIndex);
-    glTranslatef(pivot[0], pivot[1], pivot[2]);
     const float s = ctx.objectScale.x;
-    glScalef(s, s, s);
+    multiplyObjectTransform(ctx, mesh, objectIndex, time, false, Vector3(s, s, s));
 
     GLfloat gl[16];
     glGetFloatv(GL_TEXTURE_MATRIX, gl);

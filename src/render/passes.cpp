@@ -116,20 +116,7 @@ void setObjectTransform(DemoContext& ctx, const Mesh& mesh, int32_t j, double ti
     glPushMatrix();
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glTranslatef(ctx.objectOffset.x, ctx.objectOffset.y, ctx.objectOffset.z);
-    rotateAboutAxis(ctx.objectAngle, ctx.objectAxis.x, ctx.objectAxis.y, ctx.objectAxis.z);
-    if (ctx.useObjectBasis) {
-        setTextureMatrixBasis(ctx.objectBasisX, ctx.objectBasisY, ctx.objectBasisZ);
-    }
-    const Float3 position = objectTrackPosition(mesh, j, time);
-    glTranslatef(position[0], position[1], position[2]);
-    const Float4 rotation = objectTrackRotation(mesh, j, time);
-    rotateAboutAxis(rotation[3] * kRadiansToDegrees, rotation[0], rotation[1], rotation[2]);
-    const Float4 rest = objectRestRotation(mesh, j);
-    rotateAboutAxis(rest[3] * kRadiansToDegrees, rest[0], rest[1], rest[2]);
-    const Float3 pivot = objectPivot(mesh, j);
-    glTranslatef(pivot[0], pivot[1], pivot[2]);
-    glScalef(ctx.objectScale.x, ctx.objectScale.y, ctx.objectScale.z);
+    multiplyObjectTransform(ctx, mesh, j, time, ctx.useObjectBasis, ctx.objectScale);
     setTextureMatrixParameter(ctx, slot, kParamModelViewObject);
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
@@ -142,6 +129,24 @@ void rotateAboutAxis(double degrees, float x, float y, float z) {
         return;
     }
     glRotatef(static_cast<GLfloat>(degrees), x, y, z);
+}
+
+void multiplyObjectTransform(const DemoContext& ctx, const Mesh& mesh, int32_t j, double time,
+                             bool applyBasis, const Vector3& scale) {
+    glTranslatef(ctx.objectOffset.x, ctx.objectOffset.y, ctx.objectOffset.z);
+    rotateAboutAxis(ctx.objectAngle, ctx.objectAxis.x, ctx.objectAxis.y, ctx.objectAxis.z);
+    if (applyBasis) {
+        setTextureMatrixBasis(ctx.objectBasisX, ctx.objectBasisY, ctx.objectBasisZ);
+    }
+    const Float3 position = objectTrackPosition(mesh, j, time);
+    glTranslatef(position[0], position[1], position[2]);
+    const Float4 rotation = objectTrackRotation(mesh, j, time);
+    rotateAboutAxis(rotation[3] * kRadiansToDegrees, rotation[0], rotation[1], rotation[2]);
+    const Float4 rest = objectRestRotation(mesh, j);
+    rotateAboutAxis(rest[3] * kRadiansToDegrees, rest[0], rest[1], rest[2]);
+    const Float3 pivot = objectPivot(mesh, j);
+    glTranslatef(pivot[0], pivot[1], pivot[2]);
+    glScalef(scale.x, scale.y, scale.z);
 }
 
 void multiplyLightProjection(const DemoContext& ctx, const CameraRecord& light) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class Mesh;
 struct CameraRecord;
 struct DemoContext;
 struct RenderTarget;
@@ -55,6 +56,10 @@ int32_t drawnIndexCount(int32_t faceCount, float fraction);
 
 // glRotatef that treats a zero axis as no rotation (GL leaves that case undefined).
 void rotateAboutAxis(double degrees, float x, float y, float z);
+// Object j's transform multiplied onto the current matrix: offset, angle about axis, the basis
+// override when asked, track position and rotation, rest rotation, pivot, scale.
+void multiplyObjectTransform(const DemoContext& ctx, const Mesh& mesh, int32_t j, double time,
+                             bool applyBasis, const Vector3& scale);
 // The light projection on the current matrix: texture-space bias and scale, the scene
 // perspective and the light's look-at.
 void multiplyLightProjection(const DemoContext& ctx, const CameraRecord& light);
