@@ -133,6 +133,50 @@ TEST_F(PassTest, ShadowedSceneCopiesTheReceiverWhereTheCameraSeesIt) {
     glDeleteTextures(1, &screenCopy);
 }
 
+bool casterSawCasterPass = false;
+
+void drawCaster(DemoContext& ctx) {
+    casterSawCasterPass = ctx.casterPass;
+    const double time = 0.0;
+    drawMeshWithEffect(ctx, kReceiverMesh, 0, &time, 0, 0, kEyeEffect);
+}
+
+TEST_F(PassTest, CasterDepthSeenFromTheLightIsCopiedIntoTheDepthTexture) {
+    prepareShadowEffect(ctx, writeSource("vertex_eye.glsl", kVertexSource).c_str(),
+                        writeSource("fragment_eye.glsl", kEyeFragmentSource).c_str(),
+                        "no-such-dir/none.3ds", kReceiverMesh, kDepthSlot, 32, kEyeEffect);
+    ObjectBuilder quad;
+    quad.quad(-1, -1, 1, 1, 0);
+    putMesh(kReceiverMesh, {quad.object});
+    setSlot(kScreenCopySlot, makeTexture(1024, 0, 0, 0));
+    CameraRecord light;
+    light.eye = Vector3(0, 0, 5);
+    light.up = Vector3(0, 1, 0);
+
+    // The caster phase enables no depth test of its own: it writes depth in the state the
+    // previous frame's scene phase left, so the first frame of a fresh buffer casts nothing.
+    selectOffscreenBuffer(target());
+    glDisable(GL_DEPTH_TEST);
+    for (int frame = 0; frame < 2; ++frame) {
+        renderShadowedScene(ctx, target(), drawCaster, nullptr, kDepthSlot, 32, kEyeEffect, light,
+                            light, kScreenCopySlot);
+    }
+    EXPECT_TRUE(casterSawCasterPass);
+    EXPECT_FALSE(ctx.casterPass);
+
+    restoreWindowProjection(ctx, target());
+    std::vector<float> depth(32 * 32);
+    glBindTexture(GL_TEXTURE_2D, ctx.textureNames[kDepthSlot]);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+    // The quad covers pixels 12..19 of the 32 x 32 light view; the rest stays cleared.
+    EXPECT_LT(depth[16 * 32 + 16], 0.99f);
+    EXPECT_GT(depth[16 * 32 + 16], 0.5f);
+    EXPECT_EQ(depth[2 * 32 + 2], 1.0f);
+    EXPECT_EQ(depth[16 * 32 + 25], 1.0f);
+    GLuint copy = ctx.textureNames[kScreenCopySlot];
+    glDeleteTextures(1, &copy);
+}
+
 // Fixed-function draws captured in feedback mode: one polygon per drawn triangle.
 class MeshDrawTest : public PassTest {
 protected:
