@@ -22,6 +22,11 @@ Scene* buildAndLoad(SceneFactory factory, DemoContext& ctx) {
 
 } // namespace
 
+std::array<Scene*, 6> scenesInRenderOrder() {
+    return {sceneTable.logo,  sceneTable.island, sceneTable.moon,
+            sceneTable.twirl, sceneTable.shark,  sceneTable.water};
+}
+
 void buildLoadingScene(DemoContext& ctx) {
     sceneTable.loading = buildAndLoad(sceneFactories.loading, ctx);
 }

@@ -2,6 +2,7 @@
 // that redraws the loading screen between asset loads.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 class Scene;
@@ -21,6 +22,10 @@ struct SceneTable {
 };
 
 extern SceneTable sceneTable;
+
+// The presentation scenes in the frame driver's order: Logo, Island, Moon, Twirl, Shark, Water.
+// Scenes not built are null.
+std::array<Scene*, 6> scenesInRenderOrder();
 
 // Constructors of the scene classes. A scene class joins the presentation by filling its
 // entry in scene_table.cpp; an empty entry is skipped by the build sequence.

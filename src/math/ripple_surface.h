@@ -18,6 +18,7 @@ struct RippleSurface {
     double dropInterval = 0.0; // scene time between drops
     double dropClock = 0.0;    // the owning scene adds its scaled step to it
 
+    RippleSurface() = default; // 0 x 0, for scenes that size it at load by assignment
     RippleSurface(uint32_t width, uint32_t height, double dropInterval);
 
     // Assigns a stamp of the given radius (1 to 4; others write nothing) centred on the cell.

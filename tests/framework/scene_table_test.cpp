@@ -77,10 +77,15 @@ TEST_F(SceneTableTest, FullModeBuildsEachSceneAndLoadsItBeforeTheNextWithMusicAf
         "load Shark",  "new Twirl",    "load Twirl", "new Moon",  "load Moon"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(flags(), std::vector<bool>(6, false));
-    for (Scene* s : {sceneTable.loading, sceneTable.logo, sceneTable.island, sceneTable.water,
-                     sceneTable.shark, sceneTable.twirl, sceneTable.moon}) {
-        EXPECT_NE(s, nullptr);
+    EXPECT_NE(sceneTable.loading, nullptr);
+    // Rendered in another order than built: Logo, Island, Moon, Twirl, Shark, Water.
+    std::vector<std::string> renderOrder;
+    for (Scene* s : scenesInRenderOrder()) {
+        ASSERT_NE(s, nullptr);
+        renderOrder.push_back(static_cast<RecordingScene*>(s)->name_);
     }
+    EXPECT_EQ(renderOrder,
+              (std::vector<std::string>{"Logo", "Island", "Moon", "Twirl", "Shark", "Water"}));
 }
 
 TEST_F(SceneTableTest, PreviewBuildsOnlyLogoAndOpensEveryHandOverButTheEnd) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "math/spring_chain.h"
 
@@ -126,6 +127,16 @@ TEST(SpringChainSetup, ClampsCountsIndicesAndMasses) {
     EXPECT_EQ(chain.nodes[1].previousAcceleration.y, 0.0f);
     EXPECT_EQ(chain.nodes[1].previousVelocity.y, 0.0f);
     EXPECT_EQ(chain.nodes[1].previousVelocity.state, 1);
+
+    // Chains held in a growing array keep their springs wired to their own nodes.
+    std::vector<SpringChain> chains(1);
+    buildChain(chains[0], 0.005);
+    SpringChain reference;
+    buildChain(reference, 0.005);
+    chains.reserve(64);
+    chains[0].step(0.02);
+    reference.step(0.02);
+    EXPECT_EQ(chains[0].nodes[4].position.y, reference.nodes[4].position.y);
 
     SpringChain empty; // never created: stepping and placing must not touch anything
     empty.step(0.1);

@@ -20,7 +20,7 @@ struct Window {
 };
 
 // The shared test window (created on first use); null window when no context can be made.
-inline Window& sharedWindow(int width = 256, int height = 256) {
+inline Window& sharedWindow(int width = 800, int height = 600) {
     static Window shared = [&] {
         Window w;
         if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
