@@ -282,8 +282,12 @@ protected:
         putMesh(kMesh, {quad.object});
     }
 
-    // Pixel centres in quarter steps of the 256 x 256 window: 64 is -0.5, 192 is +0.5.
-    bool redAt(int x, int y) { return readPixel(x, y).r > 128; }
+    // Whether the pixel at a point in normalised device coordinates is drawn.
+    bool redAt(float x, float y) {
+        return readPixel(static_cast<int>((x + 1.0f) * 0.5f * width()),
+                         static_cast<int>((y + 1.0f) * 0.5f * height()))
+                   .r > 128;
+    }
 
     void draw() {
         glClear(GL_COLOR_BUFFER_BIT);
@@ -301,17 +305,17 @@ TEST_F(ObjectTransformTest, OffsetAngleBasisAndScaleReachTheProgram) {
     struct Case {
         const char* name;
         void (*set)(DemoContext&);
-        int x, y; // where the quad's centre lands
+        float x, y; // where the quad's centre lands
     };
     const Case cases[] = {
-        {"default rotation is the identity", [](DemoContext&) {}, 192, 128},
-        {"offset", [](DemoContext& c) { c.objectOffset = Vector3(-0.5f, 0.5f, 0); }, 128, 192},
+        {"default rotation is the identity", [](DemoContext&) {}, 0.5f, 0.0f},
+        {"offset", [](DemoContext& c) { c.objectOffset = Vector3(-0.5f, 0.5f, 0); }, 0.0f, 0.5f},
         {"90 degrees about z",
          [](DemoContext& c) {
              c.objectAngle = 90.0;
              c.objectAxis = Vector3(0, 0, 1);
          },
-         128, 192},
+         0.0f, 0.5f},
         {"basis discards the angle, keeps the offset",
          [](DemoContext& c) {
              c.objectOffset = Vector3(0, -0.5f, 0);
@@ -322,7 +326,7 @@ TEST_F(ObjectTransformTest, OffsetAngleBasisAndScaleReachTheProgram) {
              c.objectBasisY = Vector3(0, 1, 0);
              c.objectBasisZ = Vector3(0, 0, 1);
          },
-         192, 64},
+         0.5f, -0.5f},
         {"basis as a rotation",
          [](DemoContext& c) {
              c.useObjectBasis = true;
@@ -330,9 +334,9 @@ TEST_F(ObjectTransformTest, OffsetAngleBasisAndScaleReachTheProgram) {
              c.objectBasisY = Vector3(1, 0, 0);
              c.objectBasisZ = Vector3(0, 0, 1);
          },
-         128, 64},
-        {"scale per axis", [](DemoContext& c) { c.objectScale = Vector3(0.5f, 3.0f, 1); }, 160,
-         160},
+         0.0f, -0.5f},
+        {"scale per axis", [](DemoContext& c) { c.objectScale = Vector3(0.5f, 3.0f, 1); }, 0.25f,
+         0.25f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -340,7 +344,7 @@ TEST_F(ObjectTransformTest, OffsetAngleBasisAndScaleReachTheProgram) {
         c.set(ctx);
         draw();
         EXPECT_TRUE(redAt(c.x, c.y));
-        EXPECT_FALSE(redAt(256 - c.x, 256 - c.y));
+        EXPECT_FALSE(redAt(-c.x, -c.y));
     }
 }
 
@@ -379,9 +383,10 @@ TEST_F(PassTest, MaterialTexturesFollowTheTableAndEntriesBelowTheRangeKeepThePre
                        kMaterialEffect);
     disableProfiles(ctx);
 
-    for (int x : {45, 128, 211}) {
+    for (float x : {-0.7f, 0.0f, 0.7f}) {
         SCOPED_TRACE(x);
-        const testgl::Rgba p = readPixel(x, 128);
+        const testgl::Rgba p =
+            readPixel(static_cast<int>((x + 1.0f) * 0.5f * width()), height() / 2);
         EXPECT_NEAR(p.r, 150, 1);
         EXPECT_NEAR(p.g, 200, 1);
         EXPECT_NEAR(p.b, 250, 1);

@@ -227,7 +227,8 @@ TEST_F(GrainTest, AlphaIsClampedAndBlendingIsLeftOn) {
         c.draw(ctx);
         EXPECT_TRUE(isEnabled(GL_BLEND));
         EXPECT_FALSE(isEnabled(GL_DEPTH_TEST));
-        for (auto [x, y] : {std::pair{2, 2}, std::pair{128, 128}, std::pair{253, 250}}) {
+        for (auto [x, y] : {std::pair{2, 2}, std::pair{width() / 2, height() / 2},
+                            std::pair{width() - 3, height() - 4}}) {
             const testgl::Rgba p = readPixel(x, y);
             EXPECT_NEAR(p.r, c.red, 2);
             EXPECT_NEAR(p.b, c.blue, 2);
