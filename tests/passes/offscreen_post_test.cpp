@@ -183,6 +183,23 @@ TEST_F(GlowTest, ScreenCopySize800ShowsOnlyTheScreenPartOfTheSource) {
     EXPECT_NEAR(screen, 82, 3); // 128 x 0.5 / 0.78125 = 81.9, the glow view is mirrored in x
 }
 
+TEST_F(GlowTest, ShippedGlowEffectsCompileAndKeepAUniformImageUniform) {
+    for (const char* name : {"fragment_Blur256.cpp", "fragment_Blur_circular.cpp",
+                             "fragment_Blur256_anisotropic.cpp", "fragment_Depthfield2.cpp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(TV_SOURCE_DIR) + "/data/cgeffects/" + name;
+        loadFragmentEffect(ctx, path.c_str(), kHalve);
+        ASSERT_NE(ctx.cgPrograms[kHalve], 0);
+        runGlowFeedback(ctx, target(), kSource, kWork, 128, 1.0, 2, kHalve);
+        restoreWindowProjection(ctx, target());
+        const passtest::TextureImage image = readTexture(work);
+        for (auto [x, y] : {std::pair{64, 64}, std::pair{10, 100}, std::pair{120, 5}}) {
+            EXPECT_NEAR(image.at(x, y)[0], 200, 2);
+            EXPECT_NEAR(image.at(x, y)[2], 0, 2);
+        }
+    }
+}
+
 // Grain over a blue window with a grey film texture.
 class GrainTest : public PassTest {
 protected:
