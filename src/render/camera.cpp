@@ -61,16 +61,23 @@ void applyLight(DemoContext& ctx) {
 
 void applyMaterialColours(DemoContext& ctx) {
     const auto alpha = static_cast<GLfloat>(ctx.fade);
+    const GLfloat ambient[4] = {static_cast<GLfloat>(ctx.ambientColour[0]),
+                                static_cast<GLfloat>(ctx.ambientColour[1]),
+                                static_cast<GLfloat>(ctx.ambientColour[2]), alpha};
+    const GLfloat diffuse[4] = {static_cast<GLfloat>(ctx.diffuseColour[0]),
+                                static_cast<GLfloat>(ctx.diffuseColour[1]),
+                                static_cast<GLfloat>(ctx.diffuseColour[2]), alpha};
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT);
-    glColor4f(static_cast<GLfloat>(ctx.ambientColour[0]),
-              static_cast<GLfloat>(ctx.ambientColour[1]),
-              static_cast<GLfloat>(ctx.ambientColour[2]), alpha);
+    glColor4fv(ambient);
     glColorMaterial(GL_FRONT, GL_DIFFUSE);
-    glColor4f(static_cast<GLfloat>(ctx.diffuseColour[0]),
-              static_cast<GLfloat>(ctx.diffuseColour[1]),
-              static_cast<GLfloat>(ctx.diffuseColour[2]), alpha);
+    glColor4fv(diffuse);
     glDisable(GL_COLOR_MATERIAL);
+    // Mesa applies a colour to the material only when it next flushes the current colour, by
+    // which time the tracked parameter has moved on to diffuse: the ambient colour would be lost.
+    // Setting both once more directly gives every driver the same material.
+    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
 }
 
 double viewDepthFactor(DemoContext& ctx, const double* scale) {

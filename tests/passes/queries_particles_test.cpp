@@ -28,6 +28,46 @@ void expectVector(const Vector3& v, float x, float y, float z, float tolerance =
     EXPECT_NEAR(v.z, z, tolerance);
 }
 
+TEST_F(PassTest, LightMaterialAndPointSpriteStateReachGl) {
+    ctx.lightPosition[0] = 1.0f;
+    ctx.lightPosition[1] = 2.0f;
+    ctx.lightPosition[2] = 3.0f;
+    ctx.lightAmbient[0] = 0.25;
+    ctx.ambientColour[1] = 0.5;
+    ctx.diffuseColour[2] = 0.75;
+    ctx.fade = 0.5;
+    applyLight(ctx);
+    applyMaterialColours(ctx);
+    GLfloat position[4], ambient[4], materialAmbient[4], materialDiffuse[4];
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glGetMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, materialDiffuse);
+    EXPECT_EQ(position[2], 3.0f);
+    EXPECT_EQ(position[3], 0.0f) << "directional";
+    EXPECT_EQ(ambient[0], 0.25f);
+    EXPECT_EQ(ambient[3], 0.0f);
+    EXPECT_EQ(materialAmbient[1], 0.5f);
+    EXPECT_EQ(materialAmbient[3], 0.5f);
+    EXPECT_EQ(materialDiffuse[2], 0.75f);
+    EXPECT_EQ(materialDiffuse[3], 0.5f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING) && glIsEnabled(GL_LIGHT0));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
+    glDisable(GL_LIGHTING);
+
+    const double q = 0.125;
+    enablePointSprites();
+    setPointAttenuation(&q);
+    GLfloat maxSize = 0.0f, attenuation[3] = {};
+    glGetFloatv(GL_POINT_SIZE_MAX_ARB, &maxSize);
+    glGetFloatv(GL_POINT_DISTANCE_ATTENUATION_ARB, attenuation);
+    EXPECT_EQ(maxSize, 15540.0f);
+    EXPECT_EQ(attenuation[2], 0.125f);
+    EXPECT_TRUE(glIsEnabled(GL_POINT_SPRITE_ARB));
+    disablePointSprites();
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_ARB));
+}
+
 // A ray down -z through (0.1, 0.1) and faces listed out of depth order.
 class RayTest : public PassTest {
 protected:
