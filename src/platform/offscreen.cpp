@@ -76,6 +76,8 @@ PlatformOffscreen* platformCreateOffscreen(const OffscreenFormat& format, const 
         *error = "no GL context is current";
         return nullptr;
     }
+    // The passes draw with fixed-function GL as well as programs.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
     SDL_GLContext context = SDL_GL_CreateContext(window); // becomes current
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
