@@ -226,11 +226,36 @@ std::array<float, N> lerp(const std::array<float, N>& from, const std::array<flo
     return r;
 }
 
+template <size_t N> struct TrackSegment {
+    std::array<float, N> from, to;
+    uint32_t start, end; // frames [start, end)
+};
+
+// Fills each segment's frames by interpolation; where segments overlap (keys out of frame order)
+// the later one wins. Walking them backwards and skipping written frames gives that result with
+// each frame written once, so a hostile track cannot multiply the work by its key count.
 template <size_t N>
-void fillSegment(std::vector<std::array<float, N>>& table, const std::array<float, N>& from,
-                 const std::array<float, N>& to, uint32_t start, uint32_t end) {
-    for (uint32_t f = start; f < end; ++f) {
-        table[f] = lerp(from, to, f, start, end);
+void fillSegments(std::vector<std::array<float, N>>& table,
+                  const std::vector<TrackSegment<N>>& segments) {
+    std::vector<uint32_t> nextFree(table.size() + 1);
+    for (uint32_t f = 0; f < nextFree.size(); ++f) {
+        nextFree[f] = f;
+    }
+    auto firstFreeFrom = [&](uint32_t f) {
+        while (nextFree[f] != f) {
+            nextFree[f] = nextFree[nextFree[f]];
+            f = nextFree[f];
+        }
+        return f;
+    };
+    for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
+        if (s->start >= s->end) {
+            continue;
+        }
+        for (uint32_t f = firstFreeFrom(s->start); f < s->end; f = firstFreeFrom(f + 1)) {
+            table[f] = lerp(s->from, s->to, f, s->start, s->end);
+            nextFree[f] = f + 1;
+        }
     }
 }
 
@@ -243,6 +268,7 @@ void buildNodeTracks(AnimationNode& node, int frameCount) {
     // Rotation angles accumulate along the track: each key turns further from the previous one.
     node.rotationPerFrame.assign(entries, Float4{});
     const auto& rk = node.rotationKeys;
+    std::vector<TrackSegment<4>> rotationSegments;
     float accumulated = 0.0f;
     for (size_t k = 0; k < rk.size(); ++k) {
         const uint32_t start = rk[k].frame;
@@ -257,19 +283,21 @@ void buildNodeTracks(AnimationNode& node, int frameCount) {
             to = {rk[k + 1].x, rk[k + 1].y, rk[k + 1].z, rk[k + 1].angle + accumulated};
             accumulated = to[3];
         }
-        fillSegment(node.rotationPerFrame, from, to, start, end);
+        rotationSegments.push_back({from, to, start, end});
     }
+    fillSegments(node.rotationPerFrame, rotationSegments);
 
     const auto& pk = node.positionKeys;
     const Float3 first = pk.empty() ? Float3{} : Float3{pk[0].x, pk[0].y, pk[0].z};
     node.positionPerFrame.assign(entries, first);
+    std::vector<TrackSegment<3>> positionSegments;
     for (size_t m = 1; m <= pk.size(); ++m) {
         const PositionKey& a = pk[m - 1];
         const PositionKey& b = m < pk.size() ? pk[m] : pk[m - 1];
         const uint32_t end = std::min(m < pk.size() ? b.frame : frames, frames);
-        fillSegment(node.positionPerFrame, Float3{a.x, a.y, a.z}, Float3{b.x, b.y, b.z}, a.frame,
-                    end);
+        positionSegments.push_back({Float3{a.x, a.y, a.z}, Float3{b.x, b.y, b.z}, a.frame, end});
     }
+    fillSegments(node.positionPerFrame, positionSegments);
 }
 
 namespace {

@@ -101,6 +101,13 @@ public:
     int frameCount = 0;
     std::vector<MeshObject> objects;
     std::vector<MeshMaterial> materials;
+
+    // Reader state, meaningful only while a file is read.
+    char currentName[100] = {}; // the named object being read
+    bool readError = false;     // set by a read that did not fit
+    std::vector<uint8_t> fileData;
+    uint32_t fileSize = 0;
+    uint32_t readPos = 0;
 };
 
 // Shading data for one object whose vertices are in their final frame: splits vertices between

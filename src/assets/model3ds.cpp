@@ -546,7 +546,7 @@ void pairNodesWithObjects(Mesh3ds& m, const std::vector<NodeName>& readNames) {
     for (size_t i = 0; i < m.objects.size(); ++i) {
         const std::string& objectName = m.objects[i].name;
         size_t match = m.nodes.size();
-        if (i < m.nodes.size() && names(i, objectName)) {
+        if (i < m.nodes.size() && !used[i] && names(i, objectName)) {
             match = i;
         } else {
             for (size_t j = 0; j < m.nodes.size(); ++j) {

@@ -12,7 +12,7 @@
 class Mesh3ds : public Mesh {
 public:
     // Reads a scrambled model file (as shipped under meshes/). False when the file cannot be
-    // opened or read, or is not a 3DS model; the mesh is then empty.
+    // opened or read (the mesh is left as it was) or is not a 3DS model (the mesh is then empty).
     bool loadFile(const char* path) override;
 
     // Parses a plain (unscrambled) 3DS image held in memory.
@@ -21,13 +21,6 @@ public:
     // Whether object i is animated by a keyframer node of its name; an object without one keeps
     // the placement it has in the file and gets empty tracks.
     std::vector<bool> objectHasNode;
-
-    // Reader state, meaningful only while a file is parsed.
-    char currentName[100] = {};
-    bool readError = false;
-    std::vector<uint8_t> fileData;
-    uint32_t fileSize = 0;
-    uint32_t readPos = 0;
 
 private:
     bool parse();
@@ -46,6 +39,6 @@ constexpr uint8_t kModelScrambleMask = static_cast<uint8_t>(TV_SCRAMBLE_MASK);
 // Longest animation the reader tabulates, in frames (over an hour at 24 frames per second). A
 // longer frame total in a file is cut to this.
 constexpr int kMaxAnimationFrames = 1 << 17;
-// Bound on frames times animated objects: a file asking for more fails to load rather than
-// allocating gigabytes of tables.
-constexpr size_t kMaxTrackEntries = size_t(1) << 23;
+// Bound on frames times objects (every object gets a table; this many entries take about 60 MB):
+// a file asking for more fails to load rather than allocating gigabytes of tables.
+constexpr size_t kMaxTrackEntries = size_t(1) << 21;

@@ -5,6 +5,7 @@
 // that reads it and kept in this one record.
 #pragma once
 
+#include "assets/model3ds.h"
 #include "framework/load_report.h"
 #include "math/vector3.h"
 #include "platform/gpu_programs.h"
@@ -99,6 +100,11 @@ struct DemoContext {
     int32_t onlyObject = -1;   // -1 draws every object, k only object k
     float drawFraction = 1.0f; // fraction of each object's triangles that is drawn
     bool casterPass = false;   // true while the shadowed pass draws its casters
+
+    // Mesh slots: each holds a model and its material texture table, filled once by a scene's
+    // load; drawing and object queries address them by slot number.
+    static constexpr int kMeshSlotCount = 1000;
+    MeshSlot meshSlots[kMeshSlotCount];
 };
 
 // The scene camera as a record.

@@ -4,24 +4,14 @@
 
 #include <GL/gl.h>
 
-#include <vector>
 
-namespace {
-
-std::vector<MeshSlot>& slots() {
-    static std::vector<MeshSlot> table(kMeshSlots);
-    return table;
-}
-
-} // namespace
-
-MeshSlot& meshSlot(DemoContext&, int32_t slot) {
+MeshSlot& meshSlot(DemoContext& ctx, int32_t slot) {
     static MeshSlot empty;
-    if (slot < 0 || slot >= kMeshSlots) {
+    if (slot < 0 || slot >= DemoContext::kMeshSlotCount) {
         empty = MeshSlot();
         return empty;
     }
-    return slots()[slot];
+    return ctx.meshSlots[slot];
 }
 
 const Mesh& slotMesh(const DemoContext& ctx, int32_t slot) {

@@ -1,5 +1,6 @@
-// Stand-ins for the texture copy and mesh-slot storage of the framework, which is being finished
-// alongside; each is replaced by the framework's own routine when it lands.
+// Mesh-slot access for the passes and queries, and stand-ins for the framework's texture copy and
+// mesh loading, which are being finished alongside; each stand-in gives way to the framework's
+// own routine when it lands.
 #pragma once
 
 #include "assets/model3ds.h"
@@ -7,8 +8,6 @@
 #include <cstdint>
 
 struct DemoContext;
-
-constexpr int32_t kMeshSlots = 1000;
 
 // The mesh slot; a slot outside 0..999 yields an empty slot that draws nothing.
 MeshSlot& meshSlot(DemoContext& ctx, int32_t slot);

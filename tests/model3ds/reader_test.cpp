@@ -328,6 +328,21 @@ TEST(Model3dsAnimation, PositionTrackInterpolatesThenHolds) {
     EXPECT_TRUE(mesh.nodes[0].positionKeys.empty()); // key lists do not outlive the load
 }
 
+TEST(Model3dsAnimation, KeysOutOfFrameOrderLetTheLaterSegmentWin) {
+    Model3dsFile m = oneCube();
+    Model3dsNode n;
+    n.objectName = "Box";
+    n.positionKeys = {{0, 0, 0, 0}, {10, 10, 0, 0}, {5, 100, 0, 0}};
+    m.nodes.push_back(n);
+    m.frameCount = 20;
+    Mesh3ds mesh;
+    ASSERT_TRUE(loadModel(mesh, m));
+    const auto& table = mesh.nodes[0].positionPerFrame;
+    for (int f = 0; f < 20; ++f) {
+        EXPECT_FLOAT_EQ(table[f][0], f < 5 ? float(f) : 100.0f) << f;
+    }
+}
+
 TEST(Model3dsAnimation, RotationTrack) {
     Model3dsFile m = oneCube();
     Model3dsNode n;
@@ -460,6 +475,24 @@ TEST(Model3dsHostile, HugeCountsAreBoundedByTheFile) {
     ASSERT_TRUE(loadModel(mesh, w.bytes));
     EXPECT_EQ(mesh.frameCount, kMaxAnimationFrames);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(Model3dsHostile, KeysJumpingBackAndForthCostOnePassOverTheFrames) {
+    Model3dsFile m = oneCube();
+    Model3dsNode n;
+    n.objectName = "Box";
+    for (uint32_t k = 0; k < 20000; ++k) {
+        n.positionKeys.push_back({k % 2 ? 100000u : 0u, float(k), 0, 0});
+        n.rotationKeys.push_back({k % 2 ? 100000u : 0u, 0.1f, 0, 0, 1});
+    }
+    m.nodes.push_back(n);
+    m.frameCount = 100000;
+    const auto start = std::chrono::steady_clock::now();
+    Mesh3ds mesh;
+    ASSERT_TRUE(loadModel(mesh, m));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The last key pair's segment [0, 100000) covers every frame.
+    EXPECT_FLOAT_EQ(mesh.nodes[0].positionPerFrame[50000][0], 19998.5f);
 }
 
 TEST(Model3dsHostile, TooManyAnimatedFramesFailsTheLoad) {

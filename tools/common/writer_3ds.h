@@ -102,7 +102,9 @@ Model3dsObject makeCube(const std::string& name, float size, bool sharedVertices
 Model3dsObject makeSplitCube(const std::string& name, float size);
 // Grid of cols x rows quads (2 faces each) in the z = 0 plane, mapped 0..1.
 Model3dsObject makeGrid(const std::string& name, int cols, int rows, float size);
-// Applies local axes: stores vertices as origin + x*X + y*Y + z*Z of the given local ones.
+// Applies local axes: stores vertices as origin + x*X + y*Y + z*Z of the given local ones. A
+// reader that moves vertices into object space gets the local vertices back, each coordinate
+// scaled by the length of its axis.
 void placeObject(Model3dsObject& object, const std::array<float, 3>& xAxis,
                  const std::array<float, 3>& yAxis, const std::array<float, 3>& zAxis,
                  const std::array<float, 3>& origin);
