@@ -135,6 +135,106 @@ void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const
     glEnd();
 }
 
+namespace {
+
+void emitVertex(const Vector3& p, float s, float t) {
+    glTexCoord2f(s, t);
+    glVertex3f(p.x, p.y, p.z);
+}
+
+// The strip shared by the three tubes: positions from Spline::frame at parameterAt(i), each pair
+// spread sideways across the view direction.
+template <typename Parameter, typename VCoordinate>
+void drawCameraFacingStrip(const Vector3& eye, Spline* spline, int32_t segments, double halfWidth,
+                           int32_t glTexture, Parameter parameterAt, VCoordinate vAt) {
+    if (spline == nullptr || spline->count <= 0 || spline->points.empty()) {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glTexture));
+    spline->channels = 1;
+    const float width = static_cast<float>(halfWidth);
+    Vector3 previous(0.0f, 0.0f, 0.0f);
+    glBegin(GL_QUAD_STRIP);
+    for (int32_t i = 0; i < segments; ++i) {
+        Vector3 p;
+        spline->frame(parameterAt(i), &p, nullptr, nullptr);
+        Vector3 side = cross(subtract(eye, p), subtract(p, previous));
+        normalize(side);
+        side = scale(side, width);
+        const float v = static_cast<float>(vAt(i));
+        emitVertex(add(p, side), 0.0f, v);
+        emitVertex(subtract(p, side), 1.0f, v);
+        previous = p;
+    }
+    glEnd();
+}
+
+} // namespace
+
+void drawBeamQuad(BeamQuad q) {
+    Vector3 side = cross(subtract(q.eye, q.a), subtract(q.eye, q.b));
+    normalize(side);
+    side = scale(side, static_cast<float>(q.halfWidth));
+    if (q.ownBatch) {
+        glBegin(GL_QUADS);
+    }
+    emitVertex(add(q.a, side), 0.0f, 0.0f);
+    emitVertex(subtract(q.a, side), 1.0f, 0.0f);
+    emitVertex(subtract(q.b, side), 1.0f, 1.0f);
+    emitVertex(add(q.b, side), 0.0f, 1.0f);
+    if (q.ownBatch) {
+        glEnd();
+    }
+}
+
+void drawSplineRibbon(Vector3 direction, const Spline* spline, const double* uStart,
+                      const double* uEnd, const double* vFirst, const double* vSecond,
+                      int32_t segments, const double* halfWidth) {
+    const Vector3 offset = scale(direction, static_cast<float>(*halfWidth));
+    const double tStep = static_cast<double>(spline->count - 5) / segments;
+    const double uStep = (*uEnd - *uStart) / segments;
+    const float v0 = static_cast<float>(*vFirst);
+    const float v1 = static_cast<float>(*vSecond);
+    double t = 1.0;
+    double u = *uStart;
+    glBegin(GL_QUAD_STRIP);
+    for (int32_t i = 0; i < segments; ++i) {
+        const Vector3 p = spline->point(t);
+        emitVertex(add(p, offset), static_cast<float>(u), v0);
+        emitVertex(subtract(p, offset), static_cast<float>(u), v1);
+        t += tStep;
+        u += uStep;
+    }
+    glEnd();
+}
+
+void drawSplineTube(SplineRibbon r) {
+    const int32_t n = r.spline != nullptr ? r.spline->count : 0;
+    const double start = *r.start;
+    const double stride = (*r.end - start) / r.segments * (static_cast<double>(n) / r.segments);
+    drawCameraFacingStrip(
+        r.eye, r.spline, r.segments, *r.halfWidth, r.glTexture,
+        [&](int32_t i) { return start + stride * i; },
+        [&](int32_t i) { return static_cast<double>(i) / r.segments; });
+}
+
+void drawSplineTubeB(SplineTubeB r) {
+    const int32_t n = r.spline != nullptr ? r.spline->count : 0;
+    drawCameraFacingStrip(
+        r.eye, r.spline, r.segments, *r.halfWidth, r.glTexture,
+        [&](int32_t i) { return 1.0 + static_cast<double>(n - 3) * i / r.segments; },
+        [&](int32_t i) { return static_cast<double>(i) / r.segments; });
+}
+
+void drawSplineTubeC(SplineTubeC r) {
+    const int32_t n = r.spline != nullptr ? r.spline->count : 0;
+    const double repeat = *r.repeat;
+    drawCameraFacingStrip(
+        r.eye, r.spline, r.segments, *r.halfWidth, r.glTexture,
+        [&](int32_t i) { return 1.0 + static_cast<double>(n - 3) * i / r.segments; },
+        [&](int32_t i) { return i * repeat / r.segments; });
+}
+
 void drawSkyBox(int32_t firstGlTexture, const double* size) {
     const float s = static_cast<float>(*size);
     glEnable(GL_TEXTURE_2D);

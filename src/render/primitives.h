@@ -4,6 +4,9 @@
 // texture binding, colour and blend state and leaves them as they were unless said otherwise.
 #pragma once
 
+#include "math/spline.h"
+#include "math/vector3.h"
+
 #include <cstdint>
 
 // Texture extents of a screen copy in the 1024 x 1024 copy texture.
@@ -28,6 +31,59 @@ void drawScreenCopyBillboard(int32_t size, const double* angle, const double* sx
 // right by samples[first .. last] x amplitude.
 void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
                          int32_t first, int32_t last, const double* amplitude, int32_t period);
+
+// A quad facing the eye between a and b. With ownBatch false the caller has opened a GL_QUADS
+// batch and draws many beams in it.
+struct BeamQuad {
+    bool ownBatch = true;
+    Vector3 eye;
+    Vector3 a;
+    Vector3 b;
+    double halfWidth = 0.0;
+};
+
+// A camera-facing strip along part of a spline (drawSplineTube).
+struct SplineRibbon {
+    Vector3 eye;
+    Spline* spline = nullptr;
+    int32_t segments = 0;
+    const double* start = nullptr;
+    const double* end = nullptr;
+    const double* halfWidth = nullptr;
+    int32_t glTexture = 0;
+};
+
+// A camera-facing strip over the open range of a closed spline (drawSplineTubeB).
+struct SplineTubeB {
+    Vector3 eye;
+    Spline* spline = nullptr;
+    int32_t segments = 0;
+    const double* halfWidth = nullptr;
+    int32_t glTexture = 0;
+};
+
+// As SplineTubeB with the texture repeated along the strip (drawSplineTubeC).
+struct SplineTubeC {
+    Vector3 eye;
+    Spline* spline = nullptr;
+    int32_t segments = 0;
+    const double* halfWidth = nullptr;
+    const double* repeat = nullptr;
+    int32_t glTexture = 0;
+};
+
+void drawBeamQuad(BeamQuad q);
+// Quad strip along the spline from t = 1 in steps of (N - 5) / segments, offset by
+// +-direction x halfWidth, with u running from uStart to uEnd and v fixed per edge.
+void drawSplineRibbon(Vector3 direction, const Spline* spline, const double* uStart,
+                      const double* uEnd, const double* vFirst, const double* vSecond,
+                      int32_t segments, const double* halfWidth);
+// The tubes bind their texture and leave it bound; an empty spline draws nothing and binds
+// nothing. They set the spline to evaluate positions only. The first pair of vertices is turned
+// by the direction from the origin, as there is no previous point yet.
+void drawSplineTube(SplineRibbon r);
+void drawSplineTubeB(SplineTubeB r);
+void drawSplineTubeC(SplineTubeC r);
 
 // Six faces around the origin with the consecutive GL textures first .. first + 5; leaves 2D
 // texturing enabled and the last face's texture bound.

@@ -310,3 +310,138 @@ TEST_F(PrimitiveTest, LetterboxBarsCoverTopAndBottomAndWidenAsTheEyeMovesBack) {
     EXPECT_FLOAT_EQ(m[13], 2.0f);
     EXPECT_FLOAT_EQ(m[14], 3.0f);
 }
+
+namespace {
+
+Spline lineSpline(int count, float y) {
+    Spline spline;
+    for (int i = 0; i < count; ++i) {
+        spline.append(Vector3(static_cast<float>(i), y, 0.0f));
+    }
+    return spline;
+}
+
+// The pair a camera-facing strip emits at p with the previous point `from`: p +- side, where
+// side = normalise((eye - p) x (p - from)) * halfWidth.
+std::vector<Emitted> facingPair(const float eye[3], const float p[3], const float from[3],
+                                float halfWidth, float v) {
+    const float a[3] = {eye[0] - p[0], eye[1] - p[1], eye[2] - p[2]};
+    const float b[3] = {p[0] - from[0], p[1] - from[1], p[2] - from[2]};
+    float side[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                     a[0] * b[1] - a[1] * b[0]};
+    const float length = std::sqrt(side[0] * side[0] + side[1] * side[1] + side[2] * side[2]);
+    for (float& s : side) {
+        s = s / length * halfWidth;
+    }
+    return {{p[0] + side[0], p[1] + side[1], 0, v, p[2] + side[2]},
+            {p[0] - side[0], p[1] - side[1], 1, v, p[2] - side[2]}};
+}
+
+} // namespace
+
+TEST_F(PrimitiveTest, BeamQuadSpansItsEndsAcrossTheViewDirection) {
+    BeamQuad beam;
+    beam.eye = Vector3(0, 0, 10);
+    beam.a = Vector3(-2, 0, 0);
+    beam.b = Vector3(2, 0, 0);
+    beam.halfWidth = 0.5;
+    // (eye - a) x (eye - b) points along -y, so a + side lies below a.
+    expectVertices(emitted([&] { drawBeamQuad(beam); }),
+                   {{-2, -0.5f, 0, 0}, {-2, 0.5f, 1, 0}, {2, 0.5f, 1, 1}, {2, -0.5f, 0, 1}},
+                   "beam");
+
+    // Two beams in one batch opened by the caller.
+    BeamQuad second = beam;
+    second.a = Vector3(-2, 5, 0);
+    second.b = Vector3(2, 5, 0);
+    beam.ownBatch = second.ownBatch = false;
+    const auto batch = captureFeedback([&] {
+        glBegin(GL_QUADS);
+        drawBeamQuad(beam);
+        drawBeamQuad(second);
+        glEnd();
+    });
+    EXPECT_EQ(batch.size(), 4u); // two quads, two triangles each
+
+    // Eye on the beam's line: no side direction, the quad collapses onto the line.
+    BeamQuad collinear = beam;
+    collinear.ownBatch = true;
+    collinear.eye = Vector3(5, 0, 0);
+    for (const Emitted& v : emitted([&] { drawBeamQuad(collinear); })) {
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        EXPECT_NEAR(v.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(std::fabs(v.x), 2.0f, 1e-3f);
+    }
+}
+
+TEST_F(PrimitiveTest, SplineRibbonSamplesFromParameterOneWithFixedOffsets) {
+    const Spline spline = lineSpline(7, 0.0f); // t steps of (7 - 5) / 2 = 1: points 1 and 2
+    const double uStart = 0.0, uEnd = 1.0, vFirst = 0.25, vSecond = 0.75, halfWidth = 0.5;
+    expectVertices(emitted([&] {
+                       drawSplineRibbon(Vector3(0, 1, 0), &spline, &uStart, &uEnd, &vFirst,
+                                        &vSecond, 2, &halfWidth);
+                   }),
+                   {{1, 0.5f, 0, 0.25f},
+                    {1, -0.5f, 0, 0.75f},
+                    {2, 0.5f, 0.5f, 0.25f},
+                    {2, -0.5f, 0.5f, 0.75f}},
+                   "ribbon");
+}
+
+// Points (i, 3, 0) seen from (0, 0, 10): every pair spreads along y except the first, whose
+// direction is measured from the origin.
+TEST_F(PrimitiveTest, SplineTubesFaceTheEyeAlongTheirParameterRanges) {
+    const float eye[3] = {0, 0, 10};
+    const double halfWidth = 0.5, start = 1.0, end = 2.0, repeat = 3.0;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    auto expectedStrip = [&](std::vector<float> ts, auto vAt) {
+        std::vector<Emitted> out;
+        float from[3] = {0, 0, 0};
+        for (size_t i = 0; i < ts.size(); ++i) {
+            const float p[3] = {ts[i], 3, 0};
+            for (const Emitted& e : facingPair(eye, p, from, 0.5f, vAt(int(i)))) {
+                out.push_back(e);
+            }
+            std::copy(p, p + 3, from);
+        }
+        return out;
+    };
+
+    Spline spline = lineSpline(8, 3.0f);
+    // Tube: t = start + (end - start) / 4 * (8 / 4) * i = 1, 1.5, 2, 2.5.
+    SplineRibbon tube{
+        Vector3(0, 0, 10), &spline, 4, &start, &end, &halfWidth, static_cast<int32_t>(texture)};
+    expectVertices(emitted([&] { drawSplineTube(tube); }),
+                   expectedStrip({1, 1.5f, 2, 2.5f}, [](int i) { return i / 4.0f; }), "tube");
+    EXPECT_EQ(spline.channels, 1);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(static_cast<GLuint>(bound), texture);
+
+    // B and C: t = 1 + (8 - 3) i / 5, the open part from point 1 to point 6 (N - 2).
+    SplineTubeB tubeB{Vector3(0, 0, 10), &spline, 5, &halfWidth, static_cast<int32_t>(texture)};
+    expectVertices(emitted([&] { drawSplineTubeB(tubeB); }),
+                   expectedStrip({1, 2, 3, 4, 5}, [](int i) { return i / 5.0f; }), "tube B");
+    SplineTubeC tubeC{Vector3(0, 0, 10), &spline, 5,
+                      &halfWidth,        &repeat, static_cast<int32_t>(texture)};
+    expectVertices(emitted([&] { drawSplineTubeC(tubeC); }),
+                   expectedStrip({1, 2, 3, 4, 5}, [](int i) { return i * 3.0f / 5.0f; }), "tube C");
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(PrimitiveTest, TubesOnAnEmptySplineDrawAndBindNothing) {
+    Spline empty;
+    const double halfWidth = 1.0, start = 0.0, end = 1.0, repeat = 1.0;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto emittedAll = emitted([&] {
+        drawSplineTube({Vector3(0, 0, 10), &empty, 4, &start, &end, &halfWidth, 77});
+        drawSplineTubeB({Vector3(0, 0, 10), &empty, 4, &halfWidth, 77});
+        drawSplineTubeC({Vector3(0, 0, 10), &empty, 4, &halfWidth, &repeat, 77});
+    });
+    EXPECT_TRUE(emittedAll.empty());
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(empty.channels, 3); // untouched
+}
