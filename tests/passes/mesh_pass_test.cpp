@@ -133,6 +133,54 @@ TEST_F(PassTest, ShadowedSceneCopiesTheReceiverWhereTheCameraSeesIt) {
     glDeleteTextures(1, &screenCopy);
 }
 
+// Projector coordinates of the light projection, as a colour.
+const char* kProjectorVertexSource = R"(#version 120
+uniform mat4 ModelViewProj;
+uniform mat4 ModelViewLightProj;
+uniform mat4 ModelViewObject;
+void main() {
+    gl_Position = ModelViewProj * ModelViewObject * gl_Vertex;
+    gl_TexCoord[1] = ModelViewLightProj * ModelViewObject * gl_Vertex;
+}
+)";
+const char* kProjectorFragmentSource = R"(#version 120
+void main() { gl_FragColor = vec4(gl_TexCoord[1].xy / gl_TexCoord[1].w, 0.0, 1.0); }
+)";
+
+constexpr int32_t kProjectorEffect = 520;
+
+void drawProjectorReceiver(DemoContext& ctx) {
+    drawShadowReceiver(ctx, kReceiverMesh, kDecalSlot, kDecalSlot, kProjectorEffect,
+                       sceneCamera(ctx), sceneCamera(ctx), 0.0);
+}
+
+// With the camera as the light, the light projection maps every point to where it lies in the
+// 800 x 600 image, in 0..1: what effects use to look up earlier screen copies.
+TEST_F(PassTest, LightProjectionOfTheCameraIsTheScreenPosition) {
+    prepareShadowEffect(ctx, writeSource("vertex_projector.glsl", kProjectorVertexSource).c_str(),
+                        writeSource("fragment_projector.glsl", kProjectorFragmentSource).c_str(),
+                        "no-such-dir/none.3ds", kReceiverMesh, kDepthSlot, 32, kProjectorEffect);
+    ObjectBuilder quad;
+    quad.quad(-6, -6, 6, 6, -1);
+    putMesh(kReceiverMesh, {quad.object});
+    const GLuint screenCopy = makeTexture(1024, 0, 0, 0);
+    setSlot(kScreenCopySlot, screenCopy);
+    const double eye[3] = {0.5, -0.25, 4}, centre[3] = {0.5, -0.25, 0}, up[3] = {0, 1, 0};
+    setCamera(ctx, &eye[0], &eye[1], &eye[2], &centre[0], &centre[1], &centre[2], &up[0], &up[1],
+              &up[2]);
+    ctx.fovAdjust = 5.0;
+    renderShadowedScene(ctx, target(), nullptr, drawProjectorReceiver, kDepthSlot, 32,
+                        kProjectorEffect, sceneCamera(ctx), sceneCamera(ctx), kScreenCopySlot);
+    restoreWindowProjection(ctx, target());
+    const passtest::TextureImage copy = readTexture(screenCopy);
+    for (auto [x, y] : {std::pair{400, 300}, std::pair{150, 500}, std::pair{700, 80}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        EXPECT_NEAR(copy.at(x, y)[0], (x + 0.5) / 800.0 * 255.0, 1.5);
+        EXPECT_NEAR(copy.at(x, y)[1], (y + 0.5) / 600.0 * 255.0, 1.5);
+    }
+    glDeleteTextures(1, &screenCopy);
+}
+
 bool casterSawCasterPass = false;
 
 void drawCaster(DemoContext& ctx) {
