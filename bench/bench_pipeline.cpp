@@ -147,7 +147,12 @@ void BM_FullScreenBlendedQuad(benchmark::State& state) {
         state.counters["ms_per_quad"] = quadMilliseconds;
     }
 }
-BENCHMARK(BM_FullScreenBlendedQuad)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FullScreenBlendedQuad)
+    ->Arg(1)
+    ->Arg(9)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 
 void BM_BarePipeline(benchmark::State& state) {
     const double frameMs = framesMilliseconds(
@@ -158,7 +163,7 @@ void BM_BarePipeline(benchmark::State& state) {
         state.counters["quads"] = frameMs / quadMilliseconds;
     }
 }
-BENCHMARK(BM_BarePipeline)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BarePipeline)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
 
