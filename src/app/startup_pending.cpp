@@ -6,8 +6,6 @@
 
 #include "framework/demo_context.h"
 
-void loadSharedTextures(DemoContext&) {}
-
 void initMusic() {}
 
 void startMusic() {}

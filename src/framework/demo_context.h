@@ -11,6 +11,7 @@
 #include "platform/gpu_programs.h"
 
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
 struct FrameInputs;
@@ -48,15 +49,35 @@ struct DemoContext {
     int32_t screenCopySize = 512;
     int32_t renderTargetMode = 2; // 800 x 600 image inside the 1024 x 1024 buffer
 
+    // Developer log: numbers written while loading go here when it is open. Streams that fail to
+    // open stay failed and swallow every write.
+    std::ofstream frameRateLog; // written and closed at shutdown
+
     // Mesh slots: each holds a model and its material texture table, filled once by a scene's
     // load; drawing and object queries address them by slot number.
     static constexpr int kMeshSlotCount = 1000;
     MeshSlot meshSlots[kMeshSlotCount];
 
+    // Reads the model into the slot, scales it and loads the textures its materials name into
+    // texture slots 100000 + 100 x meshSlot + number (normal maps at + 50). A missing model leaves
+    // the mesh empty.
+    void loadMesh(int32_t meshSlot, double scale, const char* path);
+
     // Textures: slot s is textureNames[textureBase + s]; entries never loaded stay 0.
     std::vector<uint32_t> textureNames = std::vector<uint32_t>(kTextureNameCount, 0u);
     int32_t textureBase = 0;
     std::vector<LoadReportEntry> loadReport; // one entry per texture or mesh load, in load order
+
+    // RGB texture from one scrambled JPEG.
+    void loadTexture(const char* path, int32_t slot);
+    // RGB normal map from the red channel of a JPEG height map (wrapping at the edges).
+    void loadNormalMap(const char* path, int32_t slot);
+    // RGBA texture: colour from one JPEG, alpha from the green channel of another.
+    void loadTextureWithAlpha(const char* colourPath, const char* alphaPath, int32_t slot);
+    // Black RGB texture of the given size, later filled by framebuffer copies.
+    void createRenderTexture(int32_t slot, int32_t width, int32_t height);
+    // The shared film-grain texture in slot 90000.
+    void loadFilmTexture();
 
     // Effects: program slot s and its 16 parameter slots. A pair at s uses s and s + 1.
     GpuContext cgContext = 0;

@@ -1,7 +1,7 @@
 #include "render/camera.h"
 
 #include "framework/demo_context.h"
-#include "render/framework_pending.h"
+#include "render/mesh_slots.h"
 #include "render/passes.h"
 
 #include <GL/gl.h>

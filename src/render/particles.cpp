@@ -5,7 +5,7 @@
 #include "math/random.h"
 #include "platform/gl_entry.h"
 #include "render/camera.h"
-#include "render/framework_pending.h"
+#include "render/mesh_slots.h"
 
 #include <GL/gl.h>
 

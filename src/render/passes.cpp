@@ -1,9 +1,10 @@
 #include "render/passes.h"
 
+#include "assets/textures.h"
 #include "framework/demo_context.h"
 #include "platform/gl_entry.h"
 #include "render/effects.h"
-#include "render/framework_pending.h"
+#include "render/mesh_slots.h"
 #include "render/render_target.h"
 
 #include <GL/gl.h>
@@ -182,7 +183,7 @@ void setTextureMatrixBasis(const Vector3& x, const Vector3& y, const Vector3& z)
 void prepareShadowEffect(DemoContext& ctx, const char* vertexFile, const char* fragmentFile,
                          const char* meshFile, int32_t meshSlotIndex, int32_t depthSlot,
                          int32_t depthSize, int32_t slot) {
-    loadMeshIntoSlot(ctx, meshSlotIndex, 1.0, meshFile);
+    ctx.loadMesh(meshSlotIndex, 1.0, meshFile);
 
     ext::glActiveTextureARB(GL_TEXTURE0_ARB);
     const int64_t index = static_cast<int64_t>(ctx.textureBase) + depthSlot;

@@ -1,9 +1,9 @@
 #include "render/post_effects.h"
 
+#include "assets/textures.h"
 #include "framework/demo_context.h"
 #include "math/random.h"
 #include "render/effects.h"
-#include "render/framework_pending.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 

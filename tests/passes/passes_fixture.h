@@ -4,7 +4,7 @@
 
 #include "framework/demo_context.h"
 #include "platform/offscreen.h"
-#include "render/framework_pending.h"
+#include "render/mesh_slots.h"
 #include "render/render_target.h"
 #include "support/gl_context.h"
 

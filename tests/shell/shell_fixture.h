@@ -5,14 +5,39 @@
 #include "app/gl_window.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "assets/asset_stream.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
+#include "support/jpeg_reference.h"
+#include "support/temp_dir.h"
 #include "timing/frame_clock.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+// A run directory holding the one texture start-up loads before any scene (the film grain), so
+// that opening the window runs the whole start-up instead of stopping at the missing file.
+inline const tvtest::TempDir& startupDataDir() {
+    static const tvtest::TempDir dir;
+    static const bool written = [] {
+        std::vector<uint8_t> bytes =
+            jpegref::encode(jpegref::makePhotoImage(16, 16, 3), jpegref::EncodeOptions{});
+        scrambleBytes(bytes.data(), bytes.size(), assetScrambleMask);
+        std::filesystem::create_directories(dir.path() / "textures");
+        FILE* file = std::fopen(dir.file("textures/superfilm3.jpg").c_str(), "wb");
+        const bool ok =
+            file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        return ok;
+    }();
+    EXPECT_TRUE(written);
+    return dir;
+}
 
 struct RecordedBox {
     std::string caption;
@@ -23,6 +48,8 @@ struct RecordedBox {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        previousDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(startupDataDir().path());
         resetShellState();
         setupDialogPresets = SetupDialogPresets();
         platformFaults() = PlatformFaults();
@@ -43,6 +70,7 @@ protected:
         }
         setMessageBoxResponder(nullptr);
         platformClearScheduledEvents();
+        std::filesystem::current_path(previousDirectory);
     }
 
     std::vector<std::string> boxTexts() const {
@@ -53,6 +81,7 @@ protected:
         return texts;
     }
 
+    std::filesystem::path previousDirectory;
     std::vector<RecordedBox> boxes;
     MessageBoxAnswer questionAnswer = MessageBoxAnswer::Yes;
 };
