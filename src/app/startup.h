@@ -12,8 +12,7 @@ extern double loadDuration;
 // Shows the warning box when the extension string lacks "fragment_program"; true when it did.
 bool warnIfNoFragmentPrograms(const char* extensions);
 
-// ---- steps that later parts of the system fill (startup_pending.cpp until they exist)
-// --------------
+// ---- start-up steps implemented by the subsystems that own them
 struct DemoContext;
 void setGpuProgramOptions();                    // optimal options of the fragment profile
 void buildLoadingScreen(DemoContext& ctx);      // LoadingScene + progressCallback
