@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libepoxy-dev
-    libvorbis-dev libkissfft-dev
+    libvorbis-dev libkissfft-dev zlib1g-dev
     libjpeg62-turbo-dev libassimp-dev libstb-dev
     libfreetype-dev fonts-dejavu-core
     ffmpeg

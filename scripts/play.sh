@@ -9,12 +9,14 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 
-# With no display there is nobody to show a window to: the presentation is rendered into a video
-# file instead. This is the hook for that.
+# With no display there is nobody to show a window to: the presentation is rendered frame by frame
+# into a video with its music instead. Extra arguments go to the capture (e.g. --to 60).
 play_headless() {
-    echo "play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)."
-    echo "play: rendering the presentation into a video arrives with the capture feature;"
-    echo "play: until then, run it headless by hand: SDL_VIDEODRIVER=offscreen build/run/tessarvane --no-dialog"
+    local video="out/tessarvane.mp4"
+    mkdir -p "$(dirname "$video")"
+    echo "play: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): rendering into $video"
+    SDL_VIDEODRIVER=offscreen build/run/tessarvane --capture "$video" "$@"
+    echo "play: done; play $video with any video player"
 }
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

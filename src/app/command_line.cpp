@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstring>
+#include <filesystem>
 
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error) {
     out = CommandLine();
@@ -24,12 +25,44 @@ bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::
             out.dataDir = argv[++i];
         } else if (!std::strncmp(arg, "--data=", 7) && arg[7] != '\0') {
             out.dataDir = arg + 7;
+        } else if (CaptureOptionParse capture =
+                       parseCaptureOption(out.captureOptions, argc, argv, i, error);
+                   capture != CaptureOptionParse::NotCaptureOption) {
+            if (capture == CaptureOptionParse::Error) {
+                return false;
+            }
+            out.capture = true;
         } else {
-            error = std::string("unknown option '") + arg + "'";
-            return false;
+            OptionResult developer = parseDeveloperOption(argc, argv, i, out.developer, error);
+            if (developer == OptionResult::Bad) {
+                return false;
+            }
+            if (developer == OptionResult::NotMine) {
+                error = std::string("unknown option '") + arg + "'";
+                return false;
+            }
         }
     }
+    if (out.capture && !validateCaptureOptions(out.captureOptions, error)) {
+        return false;
+    }
     return true;
+}
+
+void resolveCapturePath(CaptureOptions& options) {
+    if (options.path.empty()) {
+        return;
+    }
+    std::error_code failure;
+    std::filesystem::path absolute = std::filesystem::absolute(options.path, failure);
+    if (failure) {
+        return;
+    }
+    std::string resolved = absolute.string();
+    if (options.path.back() == '/' && resolved.back() != '/') {
+        resolved += '/';
+    }
+    options.path = resolved;
 }
 
 void printUsage(std::FILE* out) {
@@ -48,7 +81,20 @@ void printUsage(std::FILE* out) {
              "                 (default: the directory of the program)\n"
              "  -h, --help     show this text\n"
              "\n"
-             "While it plays, Escape quits. With no display (SDL_VIDEODRIVER=offscreen) the\n"
-             "dialog cannot be shown and the run starts with its choices; full screen falls\n"
-             "back to a window, and messages go to stderr.\n");
+             "capture (frame by frame, repeatable; needs no display and no audio device):\n"
+             "  --capture PATH render into PATH instead of playing: a folder ending in '/' gets\n"
+             "                 frame-000000.png, frame-000001.png, ...; a .mp4, .mkv or .mov file\n"
+             "                 gets a video with the matching part of the music (needs ffmpeg).\n"
+             "                 Implies --no-dialog and --windowed; a progress line goes to stderr\n"
+             "  --fps N        frames per second of presentation time (default 60)\n"
+             "  --from T       first presentation second written (frames before it are still\n"
+             "                 rendered, so they match a capture from 0)\n"
+             "  --to T         last presentation second written (default: the end)\n"
+             "\n");
+    printDeveloperUsage(out);
+    std::fprintf(out,
+                 "\n"
+                 "While it plays, Escape quits. With no display (SDL_VIDEODRIVER=offscreen) the\n"
+                 "dialog cannot be shown and the run starts with its choices; full screen falls\n"
+                 "back to a window, and messages go to stderr.\n");
 }

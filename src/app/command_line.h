@@ -1,6 +1,9 @@
 // The program's command line: presets for the setup dialog, skipping it, and the run directory.
 #pragma once
 
+#include "app/developer_options.h"
+#include "timing/capture.h"
+
 #include <cstdio>
 #include <string>
 
@@ -10,8 +13,15 @@ struct CommandLine {
     bool windowed = false; // preset of the "Windowed" box
     bool skipDialog = false;
     std::string dataDir; // empty: the program's own directory
+    DeveloperOptions developer;
+    bool capture = false; // --capture PATH: render frame by frame into PNG files or a video
+    CaptureOptions captureOptions;
 };
 
 // False with a message in `error` when the arguments are not understood.
 bool parseCommandLine(int argc, const char* const* argv, CommandLine& out, std::string& error);
 void printUsage(std::FILE* out);
+
+// Makes a relative capture path absolute (keeping a trailing '/'), so that it names a place
+// beside where the program was started even after it enters its run directory.
+void resolveCapturePath(CaptureOptions& options);

@@ -1,5 +1,6 @@
 #include "app/gl_window.h"
 
+#include "app/developer_aids.h"
 #include "app/settings.h"
 #include "app/startup.h"
 #include "framework/demo_context.h"
@@ -134,7 +135,9 @@ void handleWindowEvent(const PlatformEvent& event) {
         } else if (event.button == MouseButton::Right) {
             rightButtonDown = down;
         }
-        // The middle button records a camera mark (developer aids) when those are wired in.
+        if (event.button == MouseButton::Middle && down) {
+            recordCameraMark();
+        }
         break;
     }
     case PlatformEventKind::Wheel:
@@ -145,7 +148,9 @@ void handleWindowEvent(const PlatformEvent& event) {
 }
 
 void killGlWindow() {
-    // The frame-rate log of the developer aids is written and closed here first.
+    if (demoSettings.perfLogEnabled) {
+        closeFrameRateLog(demoContext);
+    }
     if (demoSettings.fullscreen) {
         platformLeaveFullscreen(window);
         platformShowCursor(true);

@@ -5,6 +5,8 @@
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "platform/platform.h"
+#include "timing/capture_run.h"
+#include "timing/music_player.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +30,29 @@ bool enterRunDirectory(const std::string& requested) {
     return true;
 }
 
+// The presentation rendered frame by frame into the capture target instead of played.
+int runCapture(const CaptureOptions& options) {
+    // A capture that stops at the missing track would end with nothing written, and the track's
+    // own failure exit (code 0) would pass it off as a success: say so before anything starts.
+    std::error_code missing;
+    if (demoSettings.musicEnabled && !std::filesystem::is_regular_file(kMusicFile, missing)) {
+        std::fprintf(stderr,
+                     "tessarvane: capture: the music track \"%s\" is missing from the run "
+                     "directory; add it, or capture without sound with --no-music\n",
+                     kMusicFile);
+        return 1;
+    }
+    CaptureSink sink;
+    if (!beginCaptureRun(sink, options)) {
+        return 1;
+    }
+    if (!createGlWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowBits,
+                        demoSettings.fullscreen)) {
+        return abandonCaptureRun(sink);
+    }
+    return runCaptureLoop(sink);
+}
+
 } // namespace
 
 int runProgram(int argc, const char* const* argv) {
@@ -42,15 +67,24 @@ int runProgram(int argc, const char* const* argv) {
         printUsage(stdout);
         return 0;
     }
+    resolveDeveloperFilesDir(choices.developer);
+    resolveCapturePath(choices.captureOptions);
     if (!enterRunDirectory(choices.dataDir)) {
         return 2;
     }
     return winMain(choices);
 }
 
-int winMain(const CommandLine& choices) {
+int winMain(const CommandLine& given) {
+    CommandLine choices = given;
+    if (choices.capture) {
+        // Nobody is there to answer a dialog, and frames are read back at the window's size.
+        choices.skipDialog = true;
+        choices.windowed = true;
+    }
     setupDialogPresets.music = choices.music;
     setupDialogPresets.windowed = choices.windowed;
+    applyDeveloperOptions(choices.developer, demoSettings);
     bool dialogWanted = demoSettings.showSetupDialog;
     if (demoSettings.releaseBuild) {
         applyReleaseOverride(demoSettings);
@@ -58,9 +92,16 @@ int winMain(const CommandLine& choices) {
     }
     if (dialogWanted && !choices.skipDialog) {
         showSetupDialog();
-    } else if (choices.skipDialog) {
+    } else if (choices.skipDialog && demoSettings.releaseBuild) {
         demoSettings.musicEnabled = choices.music;
         demoSettings.fullscreen = !choices.windowed;
+    }
+    if (!demoSettings.releaseBuild && !choices.music) {
+        // A developer run has no dialog and stays windowed; silencing it still works.
+        demoSettings.musicEnabled = false;
+    }
+    if (choices.capture) {
+        return runCapture(choices.captureOptions);
     }
     if (!createGlWindow(kWindowTitle, kWindowWidth, kWindowHeight, kWindowBits,
                         demoSettings.fullscreen)) {

@@ -4,6 +4,7 @@
 #include "platform/keys.h"
 
 #include <cstdint>
+#include <string>
 
 struct DemoSettings {
     bool releaseBuild = true;     // selects the release override and release-only behaviour
@@ -17,6 +18,7 @@ struct DemoSettings {
     bool fullscreen = false;      // true unless "Windowed" is ticked
     bool loadReportEnabled = false;
     bool perfLogEnabled = false;
+    std::string developerFilesDir; // where the two files above go; empty: the current directory
 };
 
 extern DemoSettings demoSettings;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/developer_aids.h"
 #include "app/frame_driver_seam.h"
 #include "app/gl_window.h"
 #include "app/settings.h"
@@ -39,11 +40,15 @@ bool initGlDefaults() {
 }
 
 void initDemo() {
-    // The load report of the developer aids opens here when enabled.
+    if (demoSettings.loadReportEnabled) {
+        openLoadReport(demoContext,
+                       developerFilePath(demoSettings.developerFilesDir, kLoadReportName));
+    }
     demoContext.renderTargetMode = 2;
     buildLoadingScreen(demoContext);
     initSharedRenderTarget(demoContext);
     warnIfNoFragmentPrograms(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    cameraMarkText.clear();
     loadSharedTextures(demoContext);
     if (demoSettings.runMode == -1) {
         buildPreviewScenes(demoContext);
@@ -56,10 +61,16 @@ void initDemo() {
         startMusic();
     }
     loadDuration = clockElapsed() - loadStart;
-    // The load report is written here when enabled.
+    if (demoSettings.loadReportEnabled) {
+        writeLoadReport(demoContext, loadDuration);
+    }
     clockRestart();
     prevClock = clockElapsed();
-    // The frame-rate log opens here when enabled.
+    if (demoSettings.perfLogEnabled) {
+        openFrameRateLog(demoContext,
+                         developerFilePath(demoSettings.developerFilesDir, kFrameRateLogName),
+                         kFrameRateLogSeconds);
+    }
     presentationTime = 0.0;
     frameInputs.freeX = 0.0;
     frameInputs.freeY = 0.0;

@@ -21,4 +21,5 @@ void initSharedRenderTarget(DemoContext& ctx);  // the offscreen buffer
 void loadSharedTextures(DemoContext& ctx);      // texture base 0, camera marks, film grain
 void buildPreviewScenes(DemoContext& ctx);      // LogoScene alone, music init, flags
 void buildPresentationScenes(DemoContext& ctx); // six scenes, music init after the third
+void initMusic();                               // the music system and track
 void startMusic();                              // from the beginning

@@ -5,22 +5,7 @@
 #include "app/startup.h"
 
 #include "framework/demo_context.h"
-#include "framework/handover.h"
-
-void setGpuProgramOptions() {}
-
-void buildLoadingScreen(DemoContext&) {}
 
 void initSharedRenderTarget(DemoContext&) {}
 
 void loadSharedTextures(DemoContext&) {}
-
-void buildPreviewScenes(DemoContext&) {
-    setHandoverFlags(true, true, true, true, true, false);
-}
-
-void buildPresentationScenes(DemoContext&) {
-    setHandoverFlags(false, false, false, false, false, false);
-}
-
-void startMusic() {}

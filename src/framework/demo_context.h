@@ -6,15 +6,36 @@
 #pragma once
 
 #include "assets/model3ds.h"
+#include "framework/load_report.h"
+#include "platform/gpu_programs.h"
 
 #include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
 
 struct FrameInputs;
 struct PlatformWindow;
 
 using ProgressCallback = void (*)(double progressStep);
 
+constexpr int32_t kTextureNameCount = 300000;
+constexpr int32_t kFilmTextureSlot = 90000;
+constexpr int32_t kMeshTextureBase = 100000; // + 100 x mesh slot + material
+constexpr int32_t kMeshNormalMapOffset = 50; // normal map of a mesh material texture slot
+constexpr int32_t kProgramSlots = 1000;
+constexpr int32_t kParameterSlots = 16;
+
+// One tenth of a second of the developer frame-rate log.
+struct FrameRateBin {
+    double time = 0.0;  // seconds of presentation time of the sample kept
+    double value = 0.0; // frames per second
+    int32_t flag = 0;
+};
+
 struct DemoContext {
+    DemoContext(); // creates the first effect context
+
     // Framework
     ProgressCallback progressCallback = nullptr; // redraws the loading screen; null until set
     FrameInputs* currentInputs = nullptr;        // the record the current scene renders with
@@ -31,6 +52,39 @@ struct DemoContext {
     // load; drawing and object queries address them by slot number.
     static constexpr int kMeshSlotCount = 1000;
     MeshSlot meshSlots[kMeshSlotCount];
+
+    // Textures: slot s is textureNames[textureBase + s]; entries never loaded stay 0.
+    std::vector<uint32_t> textureNames = std::vector<uint32_t>(kTextureNameCount, 0u);
+    int32_t textureBase = 0;
+    std::vector<LoadReportEntry> loadReport;
+
+    // RGB texture from one scrambled JPEG.
+    void loadTexture(const char* path, int32_t slot);
+    // RGB normal map from the red channel of a JPEG height map (wrapping at the edges).
+    void loadNormalMap(const char* path, int32_t slot);
+    // RGBA texture: colour from one JPEG, alpha from the green channel of another.
+    void loadTextureWithAlpha(const char* colourPath, const char* alphaPath, int32_t slot);
+    // Black RGB texture of the given size, later filled by framebuffer copies.
+    void createRenderTexture(int32_t slot, int32_t width, int32_t height);
+    // The shared film-grain texture in slot 90000.
+    void loadFilmTexture();
+
+    // Effects: program slot s and its 16 parameter slots. A pair at s uses s and s + 1.
+    GpuContext cgContext = 0;
+    int32_t vertexProfile = 0;
+    int32_t fragmentProfile = 0;
+    GpuProgram cgPrograms[kProgramSlots] = {};
+    // The profile each slot was created for, kept even when creation failed so that binding an
+    // empty slot clears that stage instead of leaving an older program in it.
+    int32_t cgProgramProfiles[kProgramSlots] = {};
+    GpuParameter cgParameters[kProgramSlots][kParameterSlots] = {};
+
+    // Developer aids: frame-rate log and load report. Streams that fail to open stay failed and
+    // swallow every write.
+    std::ofstream frameRateLog;              // written and closed at shutdown
+    double logDuration = 0.0;                // seconds covered by logBins
+    std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
+    std::ofstream loadReportFile;            // opened before loading, written once after it
 };
 
 // The one global context, constructed before main runs.

@@ -24,6 +24,9 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetShellState();
+        // Windows opened in this process start without music: the track is not in the test
+        // directory, and its absence would end the process during start-up.
+        demoSettings.musicEnabled = false;
         setupDialogPresets = SetupDialogPresets();
         platformFaults() = PlatformFaults();
         platformClearScheduledEvents();

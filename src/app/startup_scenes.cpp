@@ -1,0 +1,32 @@
+// Start-up steps of the scene framework and the effect layer: the loading screen with its
+// progress callback, and the construction of the presentation scenes.
+#include "app/settings.h"
+#include "app/startup.h"
+#include "framework/demo_context.h"
+#include "framework/scene_table.h"
+#include "render/effects.h"
+
+namespace {
+
+void (*musicInitialiser())() {
+    return demoSettings.musicEnabled ? initMusic : nullptr;
+}
+
+} // namespace
+
+void setGpuProgramOptions() {
+    setOptimalEffectOptions();
+}
+
+void buildLoadingScreen(DemoContext& ctx) {
+    buildLoadingScene(ctx);
+    ctx.progressCallback = reportLoadProgress;
+}
+
+void buildPreviewScenes(DemoContext& ctx) {
+    buildScenes(ctx, kPreviewRunMode, musicInitialiser());
+}
+
+void buildPresentationScenes(DemoContext& ctx) {
+    buildScenes(ctx, demoSettings.runMode, musicInitialiser());
+}

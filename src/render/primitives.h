@@ -1,0 +1,95 @@
+// Immediate-mode drawing that scenes compose their frames from: view-aligned billboards, screen
+// copies, a sky box, strips along splines, beam quads, letterbox bars and a state reset.
+// Sizes and angles come by pointer, as the scenes keep them; every routine uses the caller's
+// texture binding, colour and blend state and leaves them as they were unless said otherwise.
+#pragma once
+
+#include "math/spline.h"
+#include "math/vector3.h"
+
+#include <cstdint>
+
+// Texture extents of a screen copy in the 1024 x 1024 copy texture.
+constexpr float kScreenCopyU = 0.78125f;   // 800 / 1024
+constexpr float kScreenCopyV = 0.5859375f; // 600 / 1024
+constexpr float kSmallCopyU = 0.625f;      // 640 / 1024
+constexpr float kSmallCopyV = 0.46875f;    // 480 / 1024
+
+// The billboards replace the rotation and scale of the current modelview matrix by the identity
+// (keeping its translation), so the quad faces the viewer at the transformed origin. The matrix is
+// left modified: callers push and pop around them. Angles are in degrees.
+void drawBillboard(const double* angle, const double* sx, const double* sy);
+void drawBillboardTiled2(const double* angle, const double* sx, const double* sy);
+void drawBillboardTiled3(const double* angle, const double* sx, const double* sy);
+void drawBillboardUnrotated(const double* sx, const double* sy);
+// One quarter of the texture: 0 lower left, 1 lower right, 2 upper left, 3 upper right; any other
+// value draws nothing.
+void drawBillboardQuadrant(int32_t quadrant, const double* sx, const double* sy);
+// Sizes of 640 and above show the 800 x 600 screen copy, smaller ones the whole texture.
+void drawScreenCopyBillboard(int32_t size, const double* angle, const double* sx, const double* sy);
+// The screen copy as a strip of `size` rows, bands of `period` rows pushed alternately left and
+// right by samples[first .. last] x amplitude.
+void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
+                         int32_t first, int32_t last, const double* amplitude, int32_t period);
+
+// A quad facing the eye between a and b. With ownBatch false the caller has opened a GL_QUADS
+// batch and draws many beams in it.
+struct BeamQuad {
+    bool ownBatch = true;
+    Vector3 eye;
+    Vector3 a;
+    Vector3 b;
+    double halfWidth = 0.0;
+};
+
+// A camera-facing strip along part of a spline (drawSplineTube).
+struct SplineRibbon {
+    Vector3 eye;
+    Spline* spline = nullptr;
+    int32_t segments = 0;
+    const double* start = nullptr;
+    const double* end = nullptr;
+    const double* halfWidth = nullptr;
+    int32_t glTexture = 0;
+};
+
+// A camera-facing strip over the open range of a closed spline (drawSplineTubeB).
+struct SplineTubeB {
+    Vector3 eye;
+    Spline* spline = nullptr;
+    int32_t segments = 0;
+    const double* halfWidth = nullptr;
+    int32_t glTexture = 0;
+};
+
+// As SplineTubeB with the texture repeated along the strip (drawSplineTubeC).
+struct SplineTubeC {
+    Vector3 eye;
+    Spline* spline = nullptr;
+    int32_t segments = 0;
+    const double* halfWidth = nullptr;
+    const double* repeat = nullptr;
+    int32_t glTexture = 0;
+};
+
+void drawBeamQuad(BeamQuad q);
+// Quad strip along the spline from t = 1 in steps of (N - 5) / segments, offset by
+// +-direction x halfWidth, with u running from uStart to uEnd and v fixed per edge.
+void drawSplineRibbon(Vector3 direction, const Spline* spline, const double* uStart,
+                      const double* uEnd, const double* vFirst, const double* vSecond,
+                      int32_t segments, const double* halfWidth);
+// The tubes bind their texture and leave it bound; an empty spline draws nothing and binds
+// nothing. They set the spline to evaluate positions only. The first pair of vertices is turned
+// by the direction from the origin, as there is no previous point yet.
+void drawSplineTube(SplineRibbon r);
+void drawSplineTubeB(SplineTubeB r);
+void drawSplineTubeC(SplineTubeC r);
+
+// Six faces around the origin with the consecutive GL textures first .. first + 5; leaves 2D
+// texturing enabled and the last face's texture bound.
+void drawSkyBox(int32_t firstGlTexture, const double* size);
+
+// Blending, lighting, colour material, light 0, 2D texturing and fog off; colour white.
+void resetFixedState();
+// Two black bars over the top and bottom of the view; they close in as `closing` grows.
+void drawLetterboxBars(double closing);

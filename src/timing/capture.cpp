@@ -1,0 +1,673 @@
+#include "timing/capture.h"
+
+#include "platform/frame_readback.h"
+#include "timing/fast_deflate.h"
+#include "timing/frame_clock.h"
+#include "timing/music_player.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Frames are numbered by presentation time; sums of 1/fps steps land a hair off the exact value.
+constexpr double kTimeTolerance = 1e-6;
+// Frames waiting for the worker: enough to ride out a slow write, small enough to bound memory.
+constexpr size_t kQueueDepth = 3;
+constexpr double kProgressInterval = 0.25;   // seconds between updates on a terminal
+constexpr double kProgressLogInterval = 5.0; // seconds between lines into a log file
+
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool isFolderTarget(const std::string& path) {
+    return !path.empty() && path.back() == '/';
+}
+
+bool isVideoTarget(const std::string& path) {
+    return endsWith(path, ".mp4") || endsWith(path, ".mkv") || endsWith(path, ".mov");
+}
+
+bool parseNumber(const char* text, double& value) {
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && *end == '\0' && std::isfinite(value);
+}
+
+bool findOnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return false;
+    std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty())
+            dir = ".";
+        const std::string candidate = dir + "/" + program;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Starts `args` with its standard input on a new pipe when `input` is given.
+bool spawnProcess(const std::vector<std::string>& args, int* input, int& pid) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int fds[2] = {-1, -1};
+    if (input && ::pipe(fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input) {
+        posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    pid_t child = -1;
+    const int rc = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (input)
+        ::close(fds[0]);
+    if (rc != 0) {
+        if (input)
+            ::close(fds[1]);
+        return false;
+    }
+    pid = child;
+    if (input)
+        *input = fds[1];
+    return true;
+}
+
+// Exit status of `pid`, or -1 when it did not exit normally.
+int waitProcess(int pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+void putBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(uint8_t(v >> 24));
+    out.push_back(uint8_t(v >> 16));
+    out.push_back(uint8_t(v >> 8));
+    out.push_back(uint8_t(v));
+}
+
+void putPngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data, size_t size) {
+    putBigEndian32(out, uint32_t(size));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    const uLong crc = crc32(0L, out.data() + typeAt, uInt(size + 4));
+    putBigEndian32(out, uint32_t(crc));
+}
+
+std::string framePath(const CaptureSink& sink, int64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(index));
+    return sink.options.path + name;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+bool pipeFrameTopDown(int fd, const CaptureFrame& frame) {
+    const size_t rowBytes = size_t(frame.width) * 3;
+    for (int y = frame.height - 1; y >= 0; --y) {
+        if (!writeAll(fd, frame.rgb.data() + size_t(y) * rowBytes, rowBytes))
+            return false;
+    }
+    return true;
+}
+
+std::string describeErrno() {
+    return std::strerror(errno);
+}
+
+void writerLoop(CaptureSink* sink) {
+    std::vector<uint8_t> png;
+    for (;;) {
+        CaptureFrame frame;
+        {
+            std::unique_lock<std::mutex> guard(sink->lock);
+            sink->changed.wait(guard, [&] { return sink->stopping || !sink->queue.empty(); });
+            if (sink->queue.empty())
+                return;
+            frame = std::move(sink->queue.front());
+            sink->queue.pop_front();
+        }
+        std::string failure;
+        if (sink->toVideo) {
+            if (!pipeFrameTopDown(sink->encoderInput, frame))
+                failure = "ffmpeg stopped taking frames (" + describeErrno() + ")";
+        } else {
+            encodePng(frame.rgb.data(), frame.width, frame.height, png);
+            const std::string path = framePath(*sink, frame.index);
+            if (!writeFile(path, png))
+                failure = "cannot write " + path + " (" + describeErrno() + ")";
+        }
+        std::lock_guard<std::mutex> guard(sink->lock);
+        if (!failure.empty() && sink->workerError.empty())
+            sink->workerError = failure;
+        sink->spare.push_back(std::move(frame));
+        sink->changed.notify_all();
+    }
+}
+
+bool startEncoder(CaptureSink& sink, int width, int height, std::string& error) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::vector<std::string> args = {"ffmpeg",
+                                           "-hide_banner",
+                                           "-loglevel",
+                                           "error",
+                                           "-y",
+                                           "-f",
+                                           "rawvideo",
+                                           "-pix_fmt",
+                                           "rgb24",
+                                           "-video_size",
+                                           size,
+                                           "-framerate",
+                                           std::to_string(sink.options.fps),
+                                           "-i",
+                                           "pipe:0",
+                                           "-an",
+                                           "-vf",
+                                           "pad=ceil(iw/2)*2:ceil(ih/2)*2",
+                                           "-c:v",
+                                           "libx264",
+                                           "-preset",
+                                           "veryfast",
+                                           "-crf",
+                                           "18",
+                                           "-pix_fmt",
+                                           "yuv420p",
+                                           sink.videoTemp};
+    if (!spawnProcess(args, &sink.encoderInput, sink.encoderPid)) {
+        error = "capture: cannot start ffmpeg (" + describeErrno() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool stopWorker(CaptureSink& sink) {
+    {
+        std::lock_guard<std::mutex> guard(sink.lock);
+        sink.stopping = true;
+    }
+    sink.changed.notify_all();
+    if (sink.worker.joinable())
+        sink.worker.join();
+    return sink.workerError.empty();
+}
+
+bool stopEncoder(CaptureSink& sink) {
+    if (sink.encoderInput >= 0) {
+        ::close(sink.encoderInput);
+        sink.encoderInput = -1;
+    }
+    if (sink.encoderPid < 0)
+        return true;
+    const int status = waitProcess(sink.encoderPid);
+    sink.encoderPid = -1;
+    return status == 0;
+}
+
+void endProgressLine(CaptureSink& sink) {
+    if (sink.progressShown && ::isatty(2))
+        std::fputc('\n', stderr);
+    sink.progressShown = false;
+}
+
+// The track's samples [first, first + count) at the volume of the frame each one plays under.
+std::vector<int16_t> fadedRange(const CaptureSink& sink, const int16_t* pcm, size_t sampleCount,
+                                int rate, int64_t first, int64_t count) {
+    std::vector<int16_t> out(size_t(std::max<int64_t>(count, 0)), 0);
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = first + i;
+        if (at < 0 || uint64_t(at) >= sampleCount)
+            continue;
+        const size_t frame = size_t(i * sink.options.fps / rate);
+        const int volume = frame < sink.frameVolumes.size() ? sink.frameVolumes[frame] : 255;
+        out[size_t(i)] = int16_t(pcm[at] * volume / 255);
+    }
+    return out;
+}
+
+bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
+              std::string& error) {
+    int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
+    const int64_t count =
+        int64_t(std::llround(double(sink.framesWritten) * rate / double(sink.options.fps)));
+    const std::string wav = sink.options.path + ".audio.wav";
+    std::vector<int16_t> faded;
+    const bool fades = std::any_of(sink.frameVolumes.begin(), sink.frameVolumes.end(),
+                                   [](uint8_t v) { return v != 255; });
+    if (fades) {
+        faded = fadedRange(sink, pcm, sampleCount, rate, first, count);
+        pcm = faded.data();
+        sampleCount = faded.size();
+        first = 0;
+    }
+    if (!writeWavRange(wav, pcm, sampleCount, rate, first, count)) {
+        error = "capture: cannot write " + wav + " (" + describeErrno() + ")";
+        return false;
+    }
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                     "-i",     sink.videoTemp, "-i",        wav,     "-map",
+                                     "0:v:0",  "-map",         "1:a:0",     "-c:v",  "copy",
+                                     "-c:a",   "aac",          "-b:a",      "192k"};
+    if (endsWith(sink.options.path, ".mp4") || endsWith(sink.options.path, ".mov")) {
+        args.push_back("-movflags");
+        args.push_back("+faststart");
+    }
+    args.push_back(sink.options.path);
+    int pid = -1;
+    const bool ran = spawnProcess(args, nullptr, pid) && waitProcess(pid) == 0;
+    std::remove(wav.c_str());
+    std::remove(sink.videoTemp.c_str());
+    if (!ran) {
+        error = "capture: ffmpeg could not mux the audio into " + sink.options.path;
+        return false;
+    }
+    return true;
+}
+
+// The fixed clock counts frames; its frequency is the frame rate.
+uint64_t fixedClockFrames = 0;
+uint64_t fixedClockRate = 60;
+
+uint64_t fixedClockCounter() {
+    return fixedClockFrames;
+}
+uint64_t fixedClockFrequency() {
+    return fixedClockRate;
+}
+
+} // namespace
+
+void captureUseFixedClock(int fps) {
+    fixedClockFrames = 0;
+    fixedClockRate = uint64_t(std::max(fps, 1));
+    setClockSource(ClockSource{fixedClockCounter, fixedClockFrequency});
+}
+
+bool captureBeginRun(CaptureSink& sink, const CaptureOptions& options, std::string& error) {
+    // The presentation ends about here; only the progress line's estimate depends on it.
+    const double presentationEnd = 470.3;
+    if (!captureOpen(sink, options, presentationEnd, error))
+        return false;
+    activeCapture = &sink;
+    captureUseFixedClock(options.fps);
+    musicPlayer.virtualClock = true;
+    return true;
+}
+
+void captureBeforeFrame(double presentationTime) {
+    ++fixedClockFrames;
+    musicSetVirtualTime(presentationTime);
+}
+
+CaptureSink* activeCapture = nullptr;
+
+CaptureSink::~CaptureSink() {
+    if (worker.joinable() || encoderPid >= 0)
+        captureAbort(*this);
+    if (activeCapture == this)
+        activeCapture = nullptr;
+}
+
+CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, const char* const* argv,
+                                      int& index, std::string& error) {
+    const std::string name = argv[index];
+    if (name != "--capture" && name != "--fps" && name != "--from" && name != "--to")
+        return CaptureOptionParse::NotCaptureOption;
+    if (index + 1 >= argc) {
+        error = name + " needs a value";
+        return CaptureOptionParse::Error;
+    }
+    const char* value = argv[++index];
+    if (name == "--capture") {
+        options.path = value;
+        return CaptureOptionParse::Consumed;
+    }
+    double number = 0.0;
+    if (!parseNumber(value, number)) {
+        error = name + ": '" + value + "' is not a number";
+        return CaptureOptionParse::Error;
+    }
+    if (name == "--fps") {
+        if (number != std::floor(number) || number < 1 || number > 1000) {
+            error = "--fps: expected a whole number of frames per second from 1 to 1000, got " +
+                    std::string(value);
+            return CaptureOptionParse::Error;
+        }
+        options.fps = int(number);
+    } else if (number < 0) {
+        error = name + ": the time must not be negative";
+        return CaptureOptionParse::Error;
+    } else if (name == "--from") {
+        options.from = number;
+    } else {
+        options.to = number;
+    }
+    return CaptureOptionParse::Consumed;
+}
+
+bool validateCaptureOptions(const CaptureOptions& options, std::string& error) {
+    if (options.path.empty()) {
+        error = "--fps, --from and --to need --capture PATH";
+        return false;
+    }
+    if (!isFolderTarget(options.path) && !isVideoTarget(options.path)) {
+        error = "--capture: '" + options.path +
+                "' is neither a folder (ending in /) nor a .mp4, .mkv or .mov file";
+        return false;
+    }
+    if (options.from < 0) {
+        error = "--from: the time must not be negative";
+        return false;
+    }
+    if (options.to >= 0 && options.to < options.from) {
+        error = "--to: the end must not come before --from";
+        return false;
+    }
+    return true;
+}
+
+bool captureOpen(CaptureSink& sink, const CaptureOptions& options, double expectedEnd,
+                 std::string& error) {
+    if (!validateCaptureOptions(options, error))
+        return false;
+    sink.options = options;
+    sink.expectedEnd = expectedEnd;
+    sink.toVideo = isVideoTarget(options.path);
+    std::error_code ec;
+    if (sink.toVideo) {
+        if (!findOnPath("ffmpeg")) {
+            error = "capture: ffmpeg was not found on PATH; install ffmpeg to capture a video, or "
+                    "capture PNG frames into a folder (a PATH ending in /)";
+            return false;
+        }
+        const fs::path parent = fs::path(options.path).parent_path();
+        if (!parent.empty() && !fs::is_directory(parent, ec)) {
+            error = "capture: the folder of " + options.path + " does not exist";
+            return false;
+        }
+        sink.videoTemp = options.path + ".video.mkv";
+        // A closed pipe must turn into a write error, not end the process.
+        std::signal(SIGPIPE, SIG_IGN);
+    } else {
+        fs::create_directories(options.path, ec);
+        if (!fs::is_directory(options.path, ec)) {
+            error = "capture: cannot create the folder " + options.path;
+            return false;
+        }
+    }
+    sink.worker = std::thread(writerLoop, &sink);
+    return true;
+}
+
+CaptureFrameAction captureFrameAction(const CaptureSink& sink, double t) {
+    if (sink.options.to >= 0 && t > sink.options.to + kTimeTolerance)
+        return CaptureFrameAction::Finish;
+    if (t < sink.options.from - kTimeTolerance)
+        return CaptureFrameAction::Skip;
+    return CaptureFrameAction::Read;
+}
+
+CaptureFrame captureTakeBuffer(CaptureSink& sink, int width, int height) {
+    CaptureFrame frame;
+    {
+        std::lock_guard<std::mutex> guard(sink.lock);
+        if (!sink.spare.empty()) {
+            frame = std::move(sink.spare.back());
+            sink.spare.pop_back();
+        }
+    }
+    frame.width = width;
+    frame.height = height;
+    frame.rgb.resize(size_t(width) * size_t(height) * 3);
+    return frame;
+}
+
+bool captureSubmitFrame(CaptureSink& sink, CaptureFrame&& frame, double t, std::string& error) {
+    if (sink.framesWritten == 0) {
+        sink.firstFrameTime = t;
+        sink.startWall = wallSeconds();
+        if (sink.toVideo && !startEncoder(sink, frame.width, frame.height, error))
+            return false;
+    }
+    frame.index = sink.framesWritten;
+    std::unique_lock<std::mutex> guard(sink.lock);
+    sink.changed.wait(guard,
+                      [&] { return sink.queue.size() < kQueueDepth || !sink.workerError.empty(); });
+    if (!sink.workerError.empty()) {
+        error = "capture: " + sink.workerError;
+        return false;
+    }
+    sink.queue.push_back(std::move(frame));
+    ++sink.framesWritten;
+    sink.changed.notify_all();
+    return true;
+}
+
+void captureReportProgress(CaptureSink& sink, double t) {
+    const double now = wallSeconds();
+    const bool terminal = ::isatty(2);
+    const double interval = terminal ? kProgressInterval : kProgressLogInterval;
+    if (sink.lastProgressWall >= 0 && now - sink.lastProgressWall < interval)
+        return;
+    sink.lastProgressWall = now;
+    const char* lineEnd = terminal ? "   \r" : "\n";
+    if (sink.framesWritten == 0) {
+        std::fprintf(stderr, "capture: running up to %.2f s (now at %.2f s)%s", sink.options.from,
+                     t, lineEnd);
+    } else {
+        const double end = sink.options.to >= 0 ? sink.options.to : sink.expectedEnd;
+        const int64_t total = std::max<int64_t>(
+            sink.framesWritten,
+            int64_t(std::floor((end - sink.firstFrameTime) * sink.options.fps + kTimeTolerance)) +
+                1);
+        const double elapsed = std::max(now - sink.startWall, 1e-6);
+        const double rate = double(sink.framesWritten) / elapsed;
+        const int left = int(std::min(double(total - sink.framesWritten) / rate, 359999.0));
+        std::fprintf(stderr, "capture: frame %lld/%lld  %.1f fps  %d:%02d left%s",
+                     static_cast<long long>(sink.framesWritten), static_cast<long long>(total),
+                     rate, left / 60, left % 60, lineEnd);
+    }
+    sink.progressShown = true;
+    std::fflush(stderr);
+}
+
+bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
+                   std::string& error) {
+    const bool written = stopWorker(sink);
+    const bool encoded = stopEncoder(sink);
+    endProgressLine(sink);
+    if (!written) {
+        error = "capture: " + sink.workerError;
+        captureAbort(sink);
+        return false;
+    }
+    if (sink.framesWritten == 0) {
+        error = "capture: no frame was captured (the presentation ended before --from?)";
+        captureAbort(sink);
+        return false;
+    }
+    if (sink.toVideo) {
+        if (!encoded) {
+            error = "capture: ffmpeg failed while encoding the video";
+            captureAbort(sink);
+            return false;
+        }
+        if (!muxAudio(sink, pcm, sampleCount, rate, error))
+            return false;
+    }
+    std::fprintf(stderr, "capture: %lld frames written to %s\n",
+                 static_cast<long long>(sink.framesWritten), sink.options.path.c_str());
+    return true;
+}
+
+CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height,
+                              std::string& error) {
+    const CaptureFrameAction action = captureFrameAction(sink, t);
+    if (action == CaptureFrameAction::Finish)
+        return CaptureStep::Done;
+    if (action == CaptureFrameAction::Read) {
+        CaptureFrame frame = captureTakeBuffer(sink, width, height);
+        readBackFrame(width, height, frame.rgb.data());
+        if (!captureSubmitFrame(sink, std::move(frame), t, error))
+            return CaptureStep::Failed;
+        sink.frameVolumes.push_back(uint8_t(musicPlayer.volume.load()));
+    }
+    captureReportProgress(sink, t);
+    return CaptureStep::Continue;
+}
+
+bool captureFinishWithTrack(CaptureSink& sink, std::string& error) {
+    return captureFinish(sink, musicPlayer.samples.data(), musicPlayer.samples.size(), kMusicRate,
+                         error);
+}
+
+bool captureFinishActive() {
+    CaptureSink* sink = activeCapture;
+    if (!sink)
+        return true;
+    activeCapture = nullptr;
+    std::string error;
+    if (captureFinishWithTrack(*sink, error))
+        return true;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+}
+
+void captureAbort(CaptureSink& sink) {
+    stopWorker(sink);
+    stopEncoder(sink);
+    endProgressLine(sink);
+    if (!sink.videoTemp.empty())
+        std::remove(sink.videoTemp.c_str());
+}
+
+void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
+    // Sub filter on every row, then a deflate that only looks for repeated bytes and pixels: on
+    // rendered frames (flat bars, gradients, grain) that is where the gain is, at a fraction of
+    // the time of a general match search.
+    thread_local std::vector<uint8_t> filtered;
+    thread_local std::vector<uint8_t> deflated;
+    const size_t rowBytes = size_t(width) * 3;
+    filtered.resize((rowBytes + 1) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = rgbBottomUp + size_t(height - 1 - y) * rowBytes;
+        uint8_t* dst = filtered.data() + size_t(y) * (rowBytes + 1);
+        dst[0] = 1;
+        for (size_t k = 0; k < 3 && k < rowBytes; ++k)
+            dst[1 + k] = src[k];
+        for (size_t k = 3; k < rowBytes; ++k)
+            dst[1 + k] = uint8_t(src[k] - src[k - 3]);
+    }
+    fastZlibCompress(filtered.data(), filtered.size(), deflated);
+
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.assign(signature, signature + 8);
+    std::vector<uint8_t> header;
+    putBigEndian32(header, uint32_t(width));
+    putBigEndian32(header, uint32_t(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, deflate, adaptive, no interlace
+    putPngChunk(png, "IHDR", header.data(), header.size());
+    putPngChunk(png, "IDAT", deflated.data(), deflated.size());
+    putPngChunk(png, "IEND", nullptr, 0);
+}
+
+bool writeWavRange(const std::string& path, const int16_t* pcm, size_t sampleCount, int rate,
+                   int64_t first, int64_t count) {
+    std::vector<uint8_t> bytes;
+    const uint32_t dataBytes = uint32_t(count * 2);
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto put16 = [&](uint16_t v) {
+        bytes.push_back(uint8_t(v));
+        bytes.push_back(uint8_t(v >> 8));
+    };
+    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    put32(36 + dataBytes);
+    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(uint32_t(rate));
+    put32(uint32_t(rate) * 2);
+    put16(2);
+    put16(16);
+    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    put32(dataBytes);
+    bytes.reserve(bytes.size() + dataBytes);
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t at = first + i;
+        const int16_t s = at >= 0 && uint64_t(at) < sampleCount ? pcm[at] : 0;
+        put16(uint16_t(s));
+    }
+    return writeFile(path, bytes);
+}

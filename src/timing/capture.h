@@ -1,0 +1,128 @@
+// Frame-exact capture: the presentation runs on a fixed step of 1/fps seconds with a virtual
+// music clock, and the frames read back from the window go either into numbered PNG files or
+// through ffmpeg into a video with the matching stretch of the track.
+//
+// Per frame the caller asks captureFrameAction for the frame's presentation time: frames before
+// `from` are rendered but not read back (so a capture from T equals the same frames of a capture
+// from 0), frames after `to` end the capture.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct CaptureOptions {
+    std::string path;  // folder ending in '/' for PNG frames, or a .mp4/.mkv/.mov video file
+    int fps = 60;      // frames per presentation second
+    double from = 0.0; // first presentation time read back
+    double to = -1.0;  // last presentation time read back; negative: until the presentation ends
+};
+
+enum class CaptureOptionParse { NotCaptureOption, Consumed, Error };
+
+// Recognises --capture PATH, --fps N, --from T and --to T at argv[index]; on Consumed, `index`
+// is left on the option's value. Error leaves a message in `error`.
+CaptureOptionParse parseCaptureOption(CaptureOptions& options, int argc, const char* const* argv,
+                                      int& index, std::string& error);
+// Checks the options as a whole (call after parsing): fps range, from/to order, target kind.
+bool validateCaptureOptions(const CaptureOptions& options, std::string& error);
+
+enum class CaptureFrameAction { Skip, Read, Finish };
+
+struct CaptureFrame {
+    std::vector<uint8_t> rgb; // bottom-up rows as glReadPixels returns them
+    int width = 0;
+    int height = 0;
+    int64_t index = 0;
+};
+
+struct CaptureSink {
+    CaptureOptions options;
+    bool toVideo = false;
+    double expectedEnd = 0.0;  // presentation time the capture should reach, for progress
+    std::string videoTemp;     // video stream before the audio is muxed in
+    int encoderPid = -1;       // ffmpeg reading raw frames on its standard input
+    int encoderInput = -1;     // write end of that pipe
+    int64_t framesWritten = 0; // frames handed to the writer
+    double firstFrameTime = -1.0;
+    double startWall = 0.0; // steady-clock seconds at the first read frame
+    double lastProgressWall = -1.0;
+    bool progressShown = false;
+    // The music volume (0..255) while each written frame was shown; the muxed audio follows it,
+    // so the video keeps the end-of-music and quit fades. Frames without an entry are at 255.
+    std::vector<uint8_t> frameVolumes;
+
+    // Encoding and writing run on one worker thread, a few frames behind the renderer.
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<CaptureFrame> queue;
+    std::vector<CaptureFrame> spare; // recycled buffers: no allocation per frame once running
+    bool stopping = false;
+    std::string workerError;
+
+    CaptureSink() = default;
+    CaptureSink(const CaptureSink&) = delete;
+    CaptureSink& operator=(const CaptureSink&) = delete;
+    ~CaptureSink(); // an unfinished capture is aborted: worker stopped, ffmpeg ended
+};
+
+// Prepares the target: creates the folder, or checks for ffmpeg and starts it. `expectedEnd` is
+// the presentation time a capture without `to` is expected to reach (for the progress line).
+bool captureOpen(CaptureSink& sink, const CaptureOptions& options, double expectedEnd,
+                 std::string& error);
+// What to do with the frame that shows presentation time `t`.
+CaptureFrameAction captureFrameAction(const CaptureSink& sink, double t);
+// A buffer to read the next frame into (width * height * 3 bytes), reused between frames.
+CaptureFrame captureTakeBuffer(CaptureSink& sink, int width, int height);
+// Queues a frame read back at presentation time `t`. False when writing has failed.
+bool captureSubmitFrame(CaptureSink& sink, CaptureFrame&& frame, double t, std::string& error);
+// Updates the progress line on stderr (at most a few times a second).
+void captureReportProgress(CaptureSink& sink, double t);
+// Writes what is queued, closes the target and, for a video, muxes in the track's samples that
+// match the frames written (silence where the track has none). False with a message on failure.
+bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
+                   std::string& error);
+// Sets up a capture run before start-up: opens `sink` (ffmpeg checked, folder made), makes it the
+// activeCapture, switches the frame clock to the fixed step and the music player to its virtual
+// clock (no audio device). False with a message when the target cannot be used.
+//
+// Then per frame: captureBeforeFrame(presentationTime); runFrame(); captureAfterFrame(...) before
+// the swap; and captureFinishActive() on every path that ends the run.
+bool captureBeginRun(CaptureSink& sink, const CaptureOptions& options, std::string& error);
+
+// Fixed-step frame clock: from now on the frame clock (clockElapsed) moves by exactly 1/fps per
+// captureBeforeFrame and not at all in between, so every frame's measured step is 1/fps.
+void captureUseFixedClock(int fps);
+// Before each frame of a capture: one step of the fixed clock, and the virtual music clock put
+// where the picture is (so the frame driver's sync pull is zero and the spectrum is the one at
+// `presentationTime`). The music player must run with `virtualClock`.
+void captureBeforeFrame(double presentationTime);
+
+// The presentation's own capture, when one runs: the process-ending paths finish it.
+extern CaptureSink* activeCapture;
+
+enum class CaptureStep { Continue, Done, Failed };
+
+// After the frame showing presentation time `t` is drawn (before the swap): reads it back from the
+// window when it is in range and queues it, and updates the progress line. Done once past `to`.
+CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height,
+                              std::string& error);
+// Finishes `sink` with the music player's track as the audio.
+bool captureFinishWithTrack(CaptureSink& sink, std::string& error);
+// For the paths that end the process: finishes activeCapture, if any, with the track and reports
+// a failure on stderr. False when the capture failed (the process should then exit with 1).
+bool captureFinishActive();
+
+// Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
+void captureAbort(CaptureSink& sink);
+
+// PNG of an RGB frame given bottom-up (written top-down); identical input gives identical bytes.
+void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png);
+// 16-bit mono PCM WAV file of `count` samples from `first` (zeros outside the track).
+bool writeWavRange(const std::string& path, const int16_t* pcm, size_t sampleCount, int rate,
+                   int64_t first, int64_t count);

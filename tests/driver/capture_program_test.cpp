@@ -1,0 +1,265 @@
+// The built program in capture mode and its music start-up exits, run as a user runs it: a run
+// directory that borrows the build's data and holds a short generated track of its own.
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "app/settings.h"
+#include "platform/audio.h"
+#include "platform/platform.h"
+#include "timing/frame_driver.h"
+#include "timing/music_player.h"
+
+#include "support/ogg_tone.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int code;
+    std::string output; // stdout and stderr
+};
+
+ProgramRun runBuilt(const std::string& environment, const std::string& args) {
+    const std::string command = "timeout 120 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                                environment + " " TV_RUN_DIR "/tessarvane " + args + " 2>&1";
+    ProgramRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return run;
+    }
+    std::array<char, 512> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        run.output.append(buffer.data(), n);
+    }
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::vector<char> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string frameName(int index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", index);
+    return name;
+}
+
+size_t countFiles(const fs::path& dir) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        n += entry.is_regular_file() ? 1 : 0;
+    }
+    return n;
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    std::array<char, 256> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
+        out.append(buffer.data(), n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+class CaptureProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("tv_driver_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        runDir = root / "run";
+        fs::create_directories(runDir);
+        // Everything the build put into its run directory, except the music.
+        for (const auto& entry : fs::directory_iterator(TV_RUN_DIR)) {
+            if (entry.path().filename() != "music") {
+                fs::create_directory_symlink(entry.path(), runDir / entry.path().filename());
+            }
+        }
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // A 3 s track whose spectrum changes every half second, under the presentation's file name.
+    void addTrack() {
+        fs::create_directories(runDir / "music");
+        ASSERT_TRUE(tvtest::writeOggSignal(
+            (runDir / kMusicFile).string(), kMusicRate, 1, kMusicRate * 3, [](int, long i) {
+                const double f = 300.0 + 400.0 * double(i / (kMusicRate / 2));
+                return float(0.5 * std::sin(6.283185307179586 * f * double(i) / kMusicRate));
+            }));
+    }
+
+    std::string data() const { return "--data " + runDir.string(); }
+
+    fs::path root;
+    fs::path runDir;
+};
+
+TEST_F(CaptureProgram, SameRangeGivesByteIdenticalFramesAndFromSkipsOnlyTheReading) {
+    addTrack();
+    const std::string range = " --fps 10 --to 0.6";
+    ProgramRun a = runBuilt("", data() + " --capture " + (root / "a").string() + "/" + range);
+    ASSERT_EQ(a.code, 0) << a.output;
+    ProgramRun b = runBuilt("", data() + " --capture " + (root / "b").string() + "/" + range);
+    ASSERT_EQ(b.code, 0) << b.output;
+    ProgramRun c =
+        runBuilt("", data() + " --capture " + (root / "c").string() + "/" + range + " --from 0.3");
+    ASSERT_EQ(c.code, 0) << c.output;
+
+    // Frames show 0.1 s .. 0.6 s: 6 of them from 0, and 0.3 s .. 0.6 s (4) from 0.3.
+    EXPECT_EQ(countFiles(root / "a"), 6u);
+    EXPECT_EQ(countFiles(root / "c"), 4u) << c.output;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<char> frame = readFile(root / "a" / frameName(i));
+        ASSERT_GT(frame.size(), 8u);
+        EXPECT_EQ(frame, readFile(root / "b" / frameName(i)));
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(readFile(root / "c" / frameName(i)), readFile(root / "a" / frameName(i + 2)));
+    }
+    EXPECT_NE(a.output.find("capture: 6 frames written to " + (root / "a").string() + "/"),
+              std::string::npos)
+        << a.output;
+}
+
+TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0) {
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    }
+    addTrack();
+    const fs::path video = root / "out.mp4";
+    ProgramRun run =
+        runBuilt("", data() + " --capture " + video.string() + " --fps 10 --from 0.5 --to 1.5");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string probe = "ffprobe -v error -show_entries stream=codec_type,duration "
+                              "-of default=noprint_wrappers=1 " +
+                              video.string();
+    const std::string streams = commandOutput(probe);
+    EXPECT_NE(streams.find("codec_type=video"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("codec_type=audio"), std::string::npos) << streams;
+    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound.
+    std::vector<double> durations;
+    for (size_t at = streams.find("duration="); at != std::string::npos;
+         at = streams.find("duration=", at + 1)) {
+        durations.push_back(std::atof(streams.c_str() + at + 9));
+    }
+    ASSERT_EQ(durations.size(), 2u) << streams;
+    for (double d : durations) {
+        EXPECT_NEAR(d, 1.1, 0.05) << streams;
+    }
+}
+
+TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
+    struct Case {
+        std::string environment, args, message;
+        int code;
+    };
+    const std::string folder = " --capture " + (root / "frames").string() + "/";
+    for (const Case& c : {
+             Case{"", data() + folder + " --to 0.1",
+                  "the music track \"music//[zEPHiR and Morvandel] Solvenheart Tears.ogg\" is "
+                  "missing",
+                  1},
+             Case{"PATH=/nonexistent",
+                  data() + " --no-music --capture " + (root / "v.mp4").string(),
+                  "ffmpeg was not found", 1},
+             Case{"", data() + " --fps 20", "--fps, --from and --to need --capture PATH", 2},
+             Case{"", data() + folder + " --fps 0", "--fps: expected a whole number", 2},
+             Case{"", data() + " --capture " + (root / "x.avi").string(),
+                  "neither a folder (ending in /) nor", 2},
+         }) {
+        SCOPED_TRACE(c.args);
+        ProgramRun run = runBuilt(c.environment, c.args);
+        EXPECT_EQ(run.code, c.code) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(root / "v.mp4"));
+}
+
+// The music start-up failures, each with its box and exit code; with music off the sound system
+// is never asked for anything, so a machine without audio still plays (here: captures).
+TEST_F(CaptureProgram, MusicStartUpFailuresAndMusicOff) {
+    ProgramRun missing = runBuilt("", data() + " --no-dialog --windowed");
+    EXPECT_EQ(missing.code, 0) << missing.output;
+    EXPECT_NE(missing.output.find("[Project effect 3. Brightfen !  ]\nProblem initializing FMod. "
+                                  "\nNo sound file."),
+              std::string::npos)
+        << missing.output;
+
+    addTrack();
+    ProgramRun noDevice = runBuilt("SDL_AUDIODRIVER=nonesuch", data() + " --no-dialog --windowed");
+    EXPECT_EQ(noDevice.code, 1) << noDevice.output;
+    EXPECT_NE(noDevice.output.find("Problem initializing FMod. \nProgram will now exit."),
+              std::string::npos)
+        << noDevice.output;
+
+    // A whole run with music off, in this process, closed after a few frames.
+    const std::string dir = runDir.string();
+    const char* argv[] = {"tessarvane", "--no-dialog", "--windowed",
+                          "--no-music", "--data",      dir.c_str()};
+    const fs::path startDir = fs::current_path();
+    const int audioCallsBefore = audioCallCount();
+    SyntheticEvent close;
+    close.kind = SyntheticKind::Close;
+    platformScheduleEvent(4, close);
+    EXPECT_EQ(runProgram(6, argv), 0);
+    EXPECT_GT(frameCounter, 2);
+    EXPECT_EQ(audioCallCount(), audioCallsBefore);
+    fs::current_path(startDir);
+    resetShellState();
+    resetFrameDriver();
+}
+
+} // namespace
+
+namespace {
+
+// The program enters its run directory before it plays: a relative capture path must still name
+// a place beside where it was started.
+TEST(CaptureCommandLine, RelativePathsAreTakenFromTheStartingDirectory) {
+    const std::string here = fs::current_path().string();
+    struct Case {
+        std::string given, resolved;
+    };
+    for (const Case& c :
+         {Case{"frames/", here + "/frames/"}, Case{"out/a.mp4", here + "/out/a.mp4"},
+          Case{"/tmp/x/", "/tmp/x/"}, Case{"/tmp/v.mkv", "/tmp/v.mkv"}}) {
+        CommandLine line;
+        std::string error;
+        const std::string given = c.given;
+        const char* argv[] = {"tessarvane", "--capture", given.c_str(), "--fps", "25"};
+        ASSERT_TRUE(parseCommandLine(5, argv, line, error)) << error;
+        EXPECT_TRUE(line.capture);
+        EXPECT_EQ(line.captureOptions.fps, 25);
+        resolveCapturePath(line.captureOptions);
+        EXPECT_EQ(line.captureOptions.path, c.resolved);
+    }
+}
+
+} // namespace
