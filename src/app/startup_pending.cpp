@@ -6,6 +6,4 @@
 
 #include "framework/demo_context.h"
 
-void initSharedRenderTarget(DemoContext&) {}
-
 void loadSharedTextures(DemoContext&) {}

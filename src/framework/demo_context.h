@@ -7,6 +7,7 @@
 
 #include "assets/model3ds.h"
 #include "framework/load_report.h"
+#include "math/vector3.h"
 #include "platform/gpu_programs.h"
 
 #include <cstdint>
@@ -31,6 +32,14 @@ struct FrameRateBin {
     double time = 0.0;  // seconds of presentation time of the sample kept
     double value = 0.0; // frames per second
     int32_t flag = 0;
+};
+
+// A camera as the passes take it: eye, target and up, in this order. The scene camera and the
+// projector (light) camera of the shadowed pass are both such records.
+struct CameraRecord {
+    Vector3 eye;
+    Vector3 target;
+    Vector3 up;
 };
 
 struct DemoContext {
@@ -85,7 +94,38 @@ struct DemoContext {
     double logDuration = 0.0;                // seconds covered by logBins
     std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
     std::ofstream loadReportFile;            // opened before loading, written once after it
+
+    // Camera, light and material state: scenes set it every frame; the passes and camera
+    // routines load it into GL or derive values from it.
+    Vector3 cameraEye;
+    Vector3 cameraTarget;
+    Vector3 cameraUp;
+    CameraRecord previousCamera; // as the scene stored it after its last viewDepthFactor call
+    float lightPosition[3] = {0.0f, 0.0f, 0.0f};
+    double lightAmbient[3] = {0.0, 0.0, 0.0};
+    double ambientColour[3] = {0.0, 0.0, 0.0};
+    double diffuseColour[3] = {0.0, 0.0, 0.0};
+    double fade = 1.0; // alpha of the material colours
+
+    // Per-draw object state read by drawMeshWithEffect for every object. Scenes write it between
+    // draws and put it back afterwards.
+    Vector3 objectOffset;
+    double objectAngle = 0.0; // degrees
+    Vector3 objectAxis = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3 objectScale = Vector3(1.0f, 1.0f, 1.0f);
+    Vector3 objectBasisX; // replacement columns of the rotation part
+    Vector3 objectBasisZ;
+    Vector3 objectBasisY;
+    bool useObjectBasis = false;
+    int32_t onlyObject = -1;   // -1 draws every object, k only object k
+    float drawFraction = 1.0f; // fraction of each object's triangles that is drawn
+    bool casterPass = false;   // true while the shadowed pass draws its casters
 };
+
+// The scene camera as a record.
+inline CameraRecord sceneCamera(const DemoContext& ctx) {
+    return CameraRecord{ctx.cameraEye, ctx.cameraTarget, ctx.cameraUp};
+}
 
 // The one global context, constructed before main runs.
 extern DemoContext demoContext;

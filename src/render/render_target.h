@@ -1,0 +1,48 @@
+// The offscreen buffer every scene renders its 3D content into: a 1024 x 1024 colour, depth and
+// stencil target with a GL context of its own that shares textures and programs with the window's,
+// and the switch back to the window.
+#pragma once
+
+#include <cstdint>
+
+struct DemoContext;
+struct PlatformGlContext;
+struct PlatformOffscreen;
+struct PlatformSurface;
+
+constexpr int32_t kOffscreenSize = 1024;
+constexpr int32_t kScreenWidth = 800;
+constexpr int32_t kScreenHeight = 600;
+
+struct RenderTarget {
+    PlatformSurface* bufferDC = nullptr;   // what the offscreen context draws on
+    PlatformGlContext* bufferRC = nullptr; // the offscreen context (framebuffer object bound)
+    PlatformSurface* windowDC = nullptr;   // the window, current when the record was filled
+    PlatformGlContext* windowRC = nullptr; // the window's context
+    PlatformOffscreen* pbufferHandle = nullptr;
+};
+
+// The one render target of the presentation, handed to every scene render.
+extern RenderTarget renderTarget;
+
+// Run once at start-up with the window's context current: creates the offscreen buffer, fills
+// the record and resets the window context's state. A failure ends the process with status 0
+// (the reason goes to stderr).
+void createOffscreenBuffer(RenderTarget& target);
+// The same without ending the process: false (and the record untouched) on failure.
+bool tryCreateOffscreenBuffer(RenderTarget& target);
+
+// Start-up: the global render target, made known to the scene table.
+void initSharedRenderTarget(DemoContext& ctx);
+
+// Makes the offscreen context current (what the passes do before drawing into it).
+void selectOffscreenBuffer(const RenderTarget& target);
+// Makes the window current; projection := the scene perspective, modelview := identity.
+void restoreWindowProjection(DemoContext& ctx, const RenderTarget& target);
+// projection := identity, then gluPerspective(75 + fovAdjust, 1, nearPlane, farPlane).
+void loadScenePerspective(const DemoContext& ctx);
+
+// The GL name in a texture slot; 0 for a slot never filled or outside the table.
+uint32_t textureNameOf(const DemoContext& ctx, int32_t slot);
+// Binds the slot's texture to GL_TEXTURE_2D.
+void bindTexture(DemoContext& ctx, int32_t slot);

@@ -1,0 +1,88 @@
+// scramble / unscramble: XOR every byte of a file with the asset mask. The operation is its own
+// inverse; the two names exist so that scripts say what they mean.
+#include "command_registry.h"
+
+#include "assets/asset_stream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool parseMask(const std::string& text, uint8_t& mask) {
+    errno = 0;
+    char* end = nullptr;
+    unsigned long value = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || errno != 0 || *end != '\0' || value > 0xFF) {
+        return false;
+    }
+    mask = static_cast<uint8_t>(value);
+    return true;
+}
+
+int runXor(const char* name, const std::vector<std::string>& args) {
+    uint8_t mask = assetScrambleMask;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--mask") {
+            if (i + 1 >= args.size() || !parseMask(args[i + 1], mask)) {
+                std::fprintf(stderr, "%s: --mask needs a byte value such as 0xA5\n", name);
+                return 2;
+            }
+            ++i;
+        } else if (args[i] == "--help" || args[i] == "-h") {
+            std::printf("usage: tessarvane-assets %s IN OUT [--mask 0xNN]\n"
+                        "XORs every byte of IN with the mask (default 0x%02X, the build setting) "
+                        "and writes OUT.\n",
+                        name, assetScrambleMask);
+            return 0;
+        } else {
+            paths.push_back(args[i]);
+        }
+    }
+    if (paths.size() != 2) {
+        std::fprintf(stderr, "usage: tessarvane-assets %s IN OUT [--mask 0xNN]\n", name);
+        return 2;
+    }
+    std::ifstream in(paths[0], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", name, paths[0].c_str(),
+                     std::strerror(errno));
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        std::fprintf(stderr, "%s: cannot read %s\n", name, paths[0].c_str());
+        return 1;
+    }
+    scrambleBytes(bytes.data(), bytes.size(), mask);
+    std::ofstream out(paths[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "%s: cannot write %s\n", name, paths[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int runScramble(const std::vector<std::string>& args) {
+    return runXor("scramble", args);
+}
+int runUnscramble(const std::vector<std::string>& args) {
+    return runXor("unscramble", args);
+}
+
+} // namespace
+
+TV_ASSET_COMMAND(scramble, "scramble", "IN OUT [--mask 0xNN]",
+                 "store a plain file in the scrambled form the program reads", runScramble);
+TV_ASSET_COMMAND(unscramble, "unscramble", "IN OUT [--mask 0xNN]",
+                 "turn a scrambled data file back into its plain form", runUnscramble);
