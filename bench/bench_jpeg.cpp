@@ -1,6 +1,7 @@
 // Decode throughput of the program's JPEG decoder next to libjpeg-turbo (accurate integer IDCT,
 // fancy upsampling off) and stb_image, on the same in-memory 2048 x 2048 photo-like images.
-// Prints megapixels per second and the ratio to libjpeg-turbo for 4:2:0, 4:4:4 and progressive.
+// Prints megapixels per second (best run, thread processor time) and the ratio to libjpeg-turbo for
+// 4:2:0, 4:4:4 and progressive.
 //
 //   bench_jpeg [--seconds S] [--quality Q]
 #include "assets/asset_stream.h"
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>

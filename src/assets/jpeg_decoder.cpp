@@ -4,6 +4,7 @@
 #include "assets/jpeg_decoder.h"
 
 #include "assets/asset_stream.h"
+#include "assets/jpeg_colour.h"
 #include "assets/jpeg_idct.h"
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ constexpr int maxAllocations = 100;
 constexpr int maxDimension = 8192;
 constexpr int maxBlocksPerMcuRow = 6144;
 constexpr int restartSearchLimit = 1536;
-constexpr int lookupBits = 9;
+constexpr int lookupBits = 10;
 
 // Zig-zag position -> natural position. The 16 trailing entries keep a run that overshoots the
 // band inside the block.
@@ -190,18 +191,6 @@ const ColourTables& colourTables() {
     return tables;
 }
 
-// Per chroma sample, the three offsets the tables give: R = Y + red, G = Y + green, B = Y + blue.
-void computeChromaTerms(const uint8_t* cbRow, const uint8_t* crRow, int count, int16_t* red,
-                        int16_t* green, int16_t* blue) {
-    const ColourTables& t = colourTables();
-    for (int i = 0; i < count; ++i) {
-        int cb = cbRow[i], cr = crRow[i];
-        red[i] = static_cast<int16_t>(t.red[cr]);
-        green[i] = static_cast<int16_t>((t.greenCr[cr] + t.greenCb[cb]) >> 16);
-        blue[i] = static_cast<int16_t>(t.blue[cb]);
-    }
-}
-
 // One output row of R, G, B, 0 pixels; H is the horizontal chroma replication (1 or 2). Writes
 // whole groups of 16 pixels: the row buffer and the planes are padded for it.
 template <int H>
@@ -250,6 +239,58 @@ void convertRow(const uint8_t* yRow, const int16_t* red, const int16_t* green, c
 }
 
 } // namespace
+
+// Per chroma sample, the three offsets the tables give: R = Y + red, G = Y + green, B = Y + blue.
+void computeChromaTermsFromTables(const uint8_t* cbRow, const uint8_t* crRow, int start, int count,
+                                  int16_t* red, int16_t* green, int16_t* blue) {
+    const ColourTables& t = colourTables();
+    for (int i = start; i < count; ++i) {
+        int cb = cbRow[i], cr = crRow[i];
+        red[i] = static_cast<int16_t>(t.red[cr]);
+        green[i] = static_cast<int16_t>((t.greenCr[cr] + t.greenCb[cb]) >> 16);
+        blue[i] = static_cast<int16_t>(t.blue[cb]);
+    }
+}
+
+// The same offsets eight samples at a time. With c = chroma - 128 the table entries are
+// (k * c + 32768) >> 16; each k is split into a multiple of 65536 and a 16-bit remainder so that
+// the products fit pmaddwd: red = cr + (26346 cr + 32768) >> 16, green = -cr + (18734 cr -
+// 22554 cb + 32768) >> 16, blue = 2 cb + (-14942 cb + 32768) >> 16. Identical to the tables for
+// every input (checked by the tests).
+void computeChromaTerms(const uint8_t* cbRow, const uint8_t* crRow, int count, int16_t* red,
+                        int16_t* green, int16_t* blue) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias128 = _mm_set1_epi16(128);
+    const __m128i round = _mm_set1_epi32(32768);
+    const __m128i redK = _mm_set1_epi32(26346);                      // pairs (cr, cb)
+    const __m128i greenK = _mm_set1_epi32((-22554 * 65536) + 18734); // (18734, -22554)
+    const __m128i blueK = _mm_set1_epi32(-14942 * 65536);            // (0, -14942)
+    auto term = [&](__m128i lo, __m128i hi, __m128i k) {
+        __m128i a = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(lo, k), round), 16);
+        __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(hi, k), round), 16);
+        return _mm_packs_epi32(a, b);
+    };
+    for (; i + 8 <= count; i += 8) {
+        __m128i cb = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cbRow + i)), zero),
+            bias128);
+        __m128i cr = _mm_sub_epi16(
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(crRow + i)), zero),
+            bias128);
+        __m128i pairsLo = _mm_unpacklo_epi16(cr, cb);
+        __m128i pairsHi = _mm_unpackhi_epi16(cr, cb);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(red + i),
+                         _mm_add_epi16(cr, term(pairsLo, pairsHi, redK)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(green + i),
+                         _mm_sub_epi16(term(pairsLo, pairsHi, greenK), cr));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(blue + i),
+                         _mm_add_epi16(_mm_add_epi16(cb, cb), term(pairsLo, pairsHi, blueK)));
+    }
+#endif
+    computeChromaTermsFromTables(cbRow, crRow, i, count, red, green, blue);
+}
 
 struct JpegDecoderState {
     ByteSource* source = nullptr;
@@ -494,27 +535,46 @@ struct JpegDecoderState {
     }
 
     // One sequential block: coefficients in natural order, dequantised when `quant` is given.
-    // Returns whether any AC coefficient was present.
+    // Returns whether any AC coefficient was present. The bit state lives in locals here (the
+    // hot loop of sequential images) and goes back to the members around every refill.
     bool decodeBlock(int16_t* block, const HuffmanTable& dc, const HuffmanTable& ac, int& predictor,
                      const uint16_t* quant) {
         predictor = static_cast<int16_t>(predictor + decodeDcDifference(dc));
         block[0] = static_cast<int16_t>(quant ? predictor * quant[0] : predictor);
+        uint64_t bits = bitBuffer;
+        int count = bitCount;
         int k = 1;
         bool anyAc = false;
         while (k < 64) {
-            if (bitCount < 32) {
+            if (count < 32) {
+                bitBuffer = bits;
+                bitCount = count;
                 refill();
+                bits = bitBuffer;
+                count = bitCount;
             }
-            int fast = ac.fastAc[bitBuffer >> (64 - lookupBits)];
+            int fast = ac.fastAc[bits >> (64 - lookupBits)];
             int value;
             if (fast) {
-                int bits = fast & 0xFF;
-                bitBuffer <<= bits;
-                bitCount -= bits;
+                int used = fast & 0xFF;
+                bits <<= used;
+                count -= used;
                 k += (fast >> 8) & 15;
                 value = fast >> 16;
             } else {
-                int rs = decodeHuffman(ac);
+                int entry = ac.lookup[bits >> (64 - lookupBits)];
+                int rs;
+                if (entry) {
+                    bits <<= entry >> 8;
+                    count -= entry >> 8;
+                    rs = entry & 0xFF;
+                } else {
+                    bitBuffer = bits;
+                    bitCount = count;
+                    rs = decodeHuffman(ac);
+                    bits = bitBuffer;
+                    count = bitCount;
+                }
                 int run = rs >> 4, size = rs & 15;
                 if (size == 0) {
                     if (run != 15) {
@@ -524,16 +584,29 @@ struct JpegDecoderState {
                     continue;
                 }
                 k += run;
-                value = extendSign(getBits(size), size);
+                // At least 16 bits remain: a code takes at most 16 of the 32 present.
+                if (count < size) {
+                    bitBuffer = bits;
+                    bitCount = count;
+                    refill();
+                    bits = bitBuffer;
+                    count = bitCount;
+                }
+                value = extendSign(static_cast<int>(bits >> (64 - size)), size);
+                bits <<= size;
+                count -= size;
             }
             if (k > 63) {
+                bitBuffer = bits;
+                bitCount = count;
                 fail(DecodeFailed);
             }
-            int pos = zigzagToNatural[k];
-            block[pos] = static_cast<int16_t>(quant ? value * quant[k] : value);
+            block[zigzagToNatural[k]] = static_cast<int16_t>(quant ? value * quant[k] : value);
             anyAc = true;
             ++k;
         }
+        bitBuffer = bits;
+        bitCount = count;
         return anyAc;
     }
 
@@ -1112,6 +1185,18 @@ struct JpegDecoderState {
         }
     }
 
+    // A block without AC terms only has its DC entry to clear.
+    static void clearBlock(int16_t* block, bool anyAc) {
+        if (!anyAc) {
+            block[0] = 0;
+            return;
+        }
+        for (int i = 0; i < 64; i += 8) {
+            uint64_t zero[2] = {0, 0};
+            std::memcpy(block + i, zero, 16);
+        }
+    }
+
     void decodeStreamedMcuRow() {
         int16_t* blocks = mcuCoefficients;
         for (int mx = 0; mx < mcusPerRow; ++mx) {
@@ -1128,7 +1213,7 @@ struct JpegDecoderState {
                         uint8_t* out =
                             comp.plane + by * 8 * comp.planeStride + (mx * comp.hs + bx) * 8;
                         transformBlock(blocks, anyAc, comp, out);
-                        std::memset(blocks, 0, 64 * sizeof(int16_t));
+                        clearBlock(blocks, anyAc);
                     }
                 }
             }

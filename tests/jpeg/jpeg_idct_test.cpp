@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,35 @@ TEST(JpegIdct, DcOnlyBlockIsFlatAndLevelShifted) {
     for (uint8_t v : out) {
         EXPECT_EQ(v, 138);
     }
+}
+
+} // namespace
+
+#include "assets/jpeg_colour.h"
+
+namespace {
+
+TEST(JpegColour, VectorTermsEqualTheTablesForEveryChromaPair) {
+    std::vector<uint8_t> cb(65536), cr(65536);
+    for (int i = 0; i < 65536; ++i) {
+        cb[i] = uint8_t(i & 255);
+        cr[i] = uint8_t(i >> 8);
+    }
+    std::vector<int16_t> expected(3 * 65536), actual(3 * 65536);
+    computeChromaTermsFromTables(cb.data(), cr.data(), 0, 65536, expected.data(),
+                                 expected.data() + 65536, expected.data() + 131072);
+    // An odd count also runs the tail that the vector loop leaves over.
+    computeChromaTerms(cb.data(), cr.data(), 65535, actual.data(), actual.data() + 65536,
+                       actual.data() + 131072);
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 65535; ++i) {
+            ASSERT_EQ(actual[c * 65536 + i], expected[c * 65536 + i])
+                << "term " << c << " cb " << int(cb[i]) << " cr " << int(cr[i]);
+        }
+    }
+    // Spot values of the tables: mid-grey chroma gives no offset, full red chroma +178.
+    EXPECT_EQ(expected[128 * 256 + 128], 0);
+    EXPECT_EQ(expected[255 * 256 + 128], 178);
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// tessarvane-assets: scramble round trip and jpeg-decode output and error reporting.
+#include "support/jpeg_reference.h"
+
+#include "assets/asset_stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string tool = std::string(TV_RUN_DIR) + "/tessarvane-assets";
+
+// ctest runs the tests of this file in parallel processes: each test keeps its files apart.
+std::string testFile(const std::string& name) {
+    return testing::TempDir() + testing::UnitTest::GetInstance()->current_test_info()->name() +
+           "-" + name;
+}
+
+int runTool(const std::string& arguments) {
+    std::string command = tool + " " + arguments + " 2>" + testFile("stderr.txt");
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readText(const std::string& path) {
+    std::vector<uint8_t> bytes = jpegref::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+class AssetTool : public testing::Test {
+protected:
+    void SetUp() override {
+        struct stat info;
+        if (stat(tool.c_str(), &info) != 0) {
+            GTEST_SKIP() << "tool not built: " << tool;
+        }
+    }
+    std::string dir = testFile("");
+};
+
+TEST_F(AssetTool, ScrambledJpegDecodesToTheSamePpmAsThePlainFile) {
+    jpegref::Image img = jpegref::makePhotoImage(21, 13, 3);
+    std::vector<uint8_t> jpeg = jpegref::encode(img);
+    writeFile(dir + "plain.jpg", jpeg);
+    ASSERT_EQ(runTool("scramble " + dir + "plain.jpg " + dir + "stored.jpg"), 0);
+    std::vector<uint8_t> stored = jpegref::readFile(dir + "stored.jpg");
+    ASSERT_EQ(stored.size(), jpeg.size());
+    EXPECT_EQ(stored[0], uint8_t(0xFF ^ assetScrambleMask));
+
+    ASSERT_EQ(runTool("jpeg-decode " + dir + "plain.jpg " + dir + "plain.ppm"), 0);
+    ASSERT_EQ(
+        runTool("jpeg-decode " + dir + "stored.jpg " + dir + "stored.ppm --scrambled --scalar"), 0);
+    std::string ppm = readText(dir + "plain.ppm");
+    EXPECT_EQ(ppm, readText(dir + "stored.ppm"));
+    std::string header = "P6\n21 13\n255\n";
+    ASSERT_EQ(ppm.size(), header.size() + 21 * 13 * 3);
+    EXPECT_EQ(ppm.substr(0, header.size()), header);
+
+    ASSERT_EQ(runTool("unscramble " + dir + "stored.jpg " + dir + "back.jpg --mask " +
+                      std::to_string(assetScrambleMask)),
+              0);
+    EXPECT_EQ(jpegref::readFile(dir + "back.jpg"), jpeg);
+}
+
+TEST_F(AssetTool, GreyscaleBecomesPgm) {
+    writeFile(dir + "grey.jpg", jpegref::encode(jpegref::makePhotoImage(5, 4, 1)));
+    ASSERT_EQ(runTool("jpeg-decode " + dir + "grey.jpg " + dir + "grey.ppm"), 0);
+    EXPECT_EQ(readText(dir + "grey.ppm").substr(0, 9), "P5\n5 4\n25");
+}
+
+TEST_F(AssetTool, DecoderErrorsAndBadArguments) {
+    jpegref::EncodeOptions arithmetic;
+    arithmetic.arithmetic = true;
+    writeFile(dir + "ari.jpg", jpegref::encode(jpegref::makePhotoImage(8, 8, 3), arithmetic));
+    EXPECT_EQ(runTool("jpeg-decode " + dir + "ari.jpg " + dir + "ari.ppm"), 1);
+    EXPECT_EQ(readText(testFile("stderr.txt")), "error -215 ArithmeticCodingUnsupported\n");
+    EXPECT_EQ(runTool("jpeg-decode " + dir + "missing.jpg " + dir + "x.ppm"), 1);
+    EXPECT_EQ(runTool("jpeg-decode " + dir + "ari.jpg"), 2);
+    EXPECT_EQ(runTool("scramble a b --mask 0x100"), 2);
+}
+
+} // namespace
