@@ -23,9 +23,7 @@ struct Frame {
     int height = 0;
     std::vector<uint8_t> rgb;
 
-    const uint8_t* at(int x, int y) const {
-        return &rgb[3 * (static_cast<size_t>(y) * width + x)];
-    }
+    const uint8_t* at(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
     bool operator==(const Frame& other) const { return rgb == other.rgb; }
 };
 
@@ -43,8 +41,8 @@ inline Frame readFrame(int width, int height) {
 
 // Rows y0 .. y1 - 1 (GL order, 0 at the bottom) over the whole width.
 struct RegionStats {
-    double mean = 0.0;  // of (r + g + b) / 3
-    int maximum = 0;    // largest channel value
+    double mean = 0.0;   // of (r + g + b) / 3
+    int maximum = 0;     // largest channel value
     int brightCount = 0; // pixels with a channel of 64 or more
     double meanRed = 0.0;
     double meanBlue = 0.0;

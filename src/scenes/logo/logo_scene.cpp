@@ -190,13 +190,7 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
         return;
     }
     const double step = *timeStep;
-    localTime += step;
-    clockSum += step;
-    localTime = clockSum;
-    const double t = localTime;
-    if (t > kLogoHandOverTime) {
-        logoDone = true;
-    }
+    const double t = advanceClock(step);
 
     inputs = *frame;
     ctx.currentInputs = &inputs;
@@ -245,6 +239,16 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     drawLetterboxBars(1.5 * v - 0.2);
     frame->aux = t;
     glFlush();
+}
+
+double LogoScene::advanceClock(double step) {
+    localTime += step;
+    clockSum += step;
+    localTime = clockSum;
+    if (localTime > kLogoHandOverTime) {
+        logoDone = true;
+    }
+    return localTime;
 }
 
 Scene* makeLogoScene() {

@@ -52,6 +52,9 @@ public:
     CameraRecord lightCamera; // the projector camera; nothing in this scene draws with it
 
     int32_t slot(int32_t offset) const { return slotBase + offset; }
+    // Adds the frame step to the clock and sets logoDone once past the hand-over; returns the
+    // new localTime.
+    double advanceClock(double step);
 };
 
 // Depth scatter of the beams, computed by the content pass every frame it visits a beam and read
