@@ -91,7 +91,8 @@ void DemoContext::loadTextureWithAlpha(const char* colourPath, const char* alpha
     const RgbImage colour = decodeBottomUp(stream, colourPath, "Jpg !");
     loadReport.push_back({colourPath, slot, colour.width, colour.height, kLoadReportImage});
     const RgbImage alpha = decodeBottomUp(stream, alphaPath, "Jpg !");
-    // Alpha from the alpha picture's green; colour only where both pictures have the texel.
+    // Alpha from the alpha picture's green; colour only where both pictures have the texel. Row 0
+    // is never written and stays transparent black.
     const int width = alpha.width;
     const int height = alpha.height;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 0);
@@ -104,7 +105,9 @@ void DemoContext::loadTextureWithAlpha(const char* colourPath, const char* alpha
                 out[1] = c[1];
                 out[2] = c[2];
             }
-            out[3] = alpha.rows[(static_cast<size_t>(r) * width + x) * 3 + 1];
+            // The picture's last row lands on row 1 (it is written last); row 0 stays clear.
+            const int alphaRow = r == 1 ? 0 : r;
+            out[3] = alpha.rows[(static_cast<size_t>(alphaRow) * width + x) * 3 + 1];
         }
     }
     generateInto(*this, slot);
