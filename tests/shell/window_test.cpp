@@ -293,7 +293,7 @@ TEST_F(GlWindow, EscapeRequestsQuitOnceEvenWhileMinimised) {
 TEST_F(GlWindow, ProgramEndsWithCodeZeroOnEscapeAndOnClose) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* argv[] = {"tessarvane", "--no-dialog", "--windowed",
-                          "--no-music", "--data",      TV_BINARY_DIR};
+                          "--no-music", "--data",      TV_RUN_DIR};
     EXPECT_EXIT(
         {
             platformScheduleEvent(3, keyEvent(SyntheticKind::KeyDown, kKeyEscape));
