@@ -5,12 +5,14 @@
 #include "app/gl_window.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "framework/scene_table.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "timing/frame_clock.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ protected:
         // Windows opened in this process start without music: the track is not in the test
         // directory, and its absence would end the process during start-up.
         demoSettings.musicEnabled = false;
+        // Start-up loads the shared film grain from the run directory; the scenes are left out,
+        // as the shell does not depend on them and loading them would slow every window opened.
+        startDir = std::filesystem::current_path();
+        std::filesystem::current_path(TV_RUN_DIR);
+        savedFactories = sceneFactories;
+        sceneFactories = SceneFactories{};
         setupDialogPresets = SetupDialogPresets();
         platformFaults() = PlatformFaults();
         platformClearScheduledEvents();
@@ -46,6 +54,8 @@ protected:
         }
         setMessageBoxResponder(nullptr);
         platformClearScheduledEvents();
+        sceneFactories = savedFactories;
+        std::filesystem::current_path(startDir);
     }
 
     std::vector<std::string> boxTexts() const {
@@ -58,6 +68,8 @@ protected:
 
     std::vector<RecordedBox> boxes;
     MessageBoxAnswer questionAnswer = MessageBoxAnswer::Yes;
+    std::filesystem::path startDir;
+    SceneFactories savedFactories;
 };
 
 inline SyntheticEvent keyEvent(SyntheticKind kind, int key) {
