@@ -214,17 +214,49 @@ void drawBeams(DemoContext& ctx, const ContentFrame& f) {
     }
 }
 
-void drawDotAt(const Vector3& p, double size) {
-    glPushMatrix();
-    glTranslatef(p.x, p.y, p.z);
-    drawBillboardUnrotated(&size, &size);
-    glPopMatrix();
-}
+// Many small view-facing dots of one size, as drawBillboardUnrotated draws each (the quad at
+// the point's eye position, unrotated and unscaled by the view), but placed on the processor and
+// sent as one batch: a matrix change per dot would make every dot a separate draw, and there are
+// thousands of them. The modelview is a camera and a rotation, so its last row is (0, 0, 0, 1).
+class DotBatch {
+public:
+    explicit DotBatch(double size) : half(static_cast<float>(size)) {
+        glGetFloatv(GL_MODELVIEW_MATRIX, view);
+        glPushMatrix();
+        glLoadIdentity();
+        glBegin(GL_QUADS);
+    }
+    ~DotBatch() {
+        glEnd();
+        glPopMatrix();
+    }
+    DotBatch(const DotBatch&) = delete;
+    DotBatch& operator=(const DotBatch&) = delete;
+
+    void add(const Vector3& p) const {
+        const float x = view[0] * p.x + view[4] * p.y + view[8] * p.z + view[12];
+        const float y = view[1] * p.x + view[5] * p.y + view[9] * p.z + view[13];
+        const float z = view[2] * p.x + view[6] * p.y + view[10] * p.z + view[14];
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex3f(x - half, y - half, z);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex3f(x + half, y - half, z);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex3f(x + half, y + half, z);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex3f(x - half, y + half, z);
+    }
+
+private:
+    float view[16] = {};
+    float half;
+};
 
 // A round dot on every head: white while the beam grows, blue once it has stopped.
 void drawHeadDots(DemoContext& ctx, const ContentFrame& f) {
     bindTexture(ctx, f.slotBase + kLogoBlob);
     const double g5 = f.g5;
+    const DotBatch dots(0.06);
     for (size_t k = 0; static_cast<double>(k) < f.visited; ++k) {
         const Beam& beam = f.beams[k];
         if (beam.active) {
@@ -232,7 +264,7 @@ void drawHeadDots(DemoContext& ctx, const ContentFrame& f) {
         } else {
             colour3(0.1 * g5, 0.5 * g5, 0.7 * g5);
         }
-        drawDotAt(headOf(beam), 0.06);
+        dots.add(headOf(beam));
     }
 }
 
@@ -240,6 +272,7 @@ void drawHeadDots(DemoContext& ctx, const ContentFrame& f) {
 void drawSparks(const ContentFrame& f) {
     const double t = f.t;
     const double g5 = f.g5;
+    const DotBatch sparks(0.05);
     for (size_t k = 0; static_cast<double>(k) < f.visited; ++k) {
         const Beam& beam = f.beams[k];
         if (beam.active) {
@@ -260,7 +293,7 @@ void drawSparks(const ContentFrame& f) {
                 m = 1000 - m;
             }
             const float along = static_cast<float>(beam.length * m * 0.001);
-            drawDotAt(add(beam.origin, scale(beam.direction, along)), 0.05);
+            sparks.add(add(beam.origin, scale(beam.direction, along)));
         }
     }
 }
