@@ -23,6 +23,12 @@ void buildLoadingScreen(DemoContext& ctx) {
     ctx.progressCallback = reportLoadProgress;
 }
 
+// The camera-mark text of the developer aids is emptied here as well, once those aids exist.
+void loadSharedTextures(DemoContext& ctx) {
+    ctx.textureBase = 0;
+    ctx.loadFilmTexture();
+}
+
 void buildPreviewScenes(DemoContext& ctx) {
     buildScenes(ctx, kPreviewRunMode, musicInitialiser());
 }

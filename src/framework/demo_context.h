@@ -62,10 +62,14 @@ struct DemoContext {
     static constexpr int kMeshSlotCount = 1000;
     MeshSlot meshSlots[kMeshSlotCount];
 
+    // Reads the model into the slot, scales it and loads the textures its materials name into
+    // texture slots 100000 + 100 x meshSlot + number (normal maps at + 50). A missing model leaves
+    // the mesh empty.
+    void loadMesh(int32_t meshSlot, double scale, const char* path);
+
     // Textures: slot s is textureNames[textureBase + s]; entries never loaded stay 0.
     std::vector<uint32_t> textureNames = std::vector<uint32_t>(kTextureNameCount, 0u);
     int32_t textureBase = 0;
-    std::vector<LoadReportEntry> loadReport;
 
     // RGB texture from one scrambled JPEG.
     void loadTexture(const char* path, int32_t slot);
@@ -93,6 +97,7 @@ struct DemoContext {
     std::ofstream frameRateLog;              // written and closed at shutdown
     double logDuration = 0.0;                // seconds covered by logBins
     std::vector<FrameRateBin> logBins;       // trunc(10 * logDuration) bins of 0.1 s
+    std::vector<LoadReportEntry> loadReport; // one entry per texture or mesh load, in load order
     std::ofstream loadReportFile;            // opened before loading, written once after it
 
     // Camera, light and material state: scenes set it every frame; the passes and camera

@@ -32,7 +32,4 @@ void loadMeshIntoSlot(DemoContext& ctx, int32_t slot, double, const char* path) 
     meshSlot(ctx, slot).mesh.loadFile(path);
 }
 
-void copyFramebufferToTexture(uint32_t glName, int32_t width, int32_t height) {
-    glBindTexture(GL_TEXTURE_2D, glName);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, width == 800 ? 600 : height);
-}
+// copyFramebufferToTexture is the framework's own now (src/assets/textures_gl.cpp).

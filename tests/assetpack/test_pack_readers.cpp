@@ -2,8 +2,6 @@
 // damaged copy of it.
 #include "pack_support.h"
 
-#if __has_include("assets/jpeg_decoder.h") && __has_include("common/writer_3ds.h")
-
 #include "assets/asset_stream.h"
 #include "assets/jpeg_decoder.h"
 #include "common/writer_3ds.h"
@@ -146,5 +144,3 @@ TEST(PackReaders, CheckRejectsABadDirectory) {
     EXPECT_EQ(runCommand(quoted(assetTool()) + " check", output), 2);
     EXPECT_NE(output.find("usage: tessarvane-assets check DIR"), std::string::npos) << output;
 }
-
-#endif

@@ -5,9 +5,12 @@
 #include "app/gl_window.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "assets/asset_stream.h"
 #include "framework/scene_table.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
+#include "support/jpeg_reference.h"
+#include "support/temp_dir.h"
 #include "timing/frame_clock.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,27 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+// A run directory holding the one texture start-up loads before any scene (the film grain), so
+// that opening the window runs the whole start-up instead of stopping at the missing file.
+inline const tvtest::TempDir& startupDataDir() {
+    static const tvtest::TempDir dir;
+    static const bool written = [] {
+        std::vector<uint8_t> bytes =
+            jpegref::encode(jpegref::makePhotoImage(16, 16, 3), jpegref::EncodeOptions{});
+        scrambleBytes(bytes.data(), bytes.size(), assetScrambleMask);
+        std::filesystem::create_directories(dir.path() / "textures");
+        FILE* file = std::fopen(dir.file("textures/superfilm3.jpg").c_str(), "wb");
+        const bool ok =
+            file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+        return ok;
+    }();
+    EXPECT_TRUE(written);
+    return dir;
+}
 
 struct RecordedBox {
     std::string caption;
@@ -25,14 +49,14 @@ struct RecordedBox {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        previousDirectory = std::filesystem::current_path();
+        std::filesystem::current_path(startupDataDir().path());
         resetShellState();
         // Windows opened in this process start without music: the track is not in the test
         // directory, and its absence would end the process during start-up.
         demoSettings.musicEnabled = false;
-        // Start-up loads the shared film grain from the run directory; the scenes are left out,
-        // as the shell does not depend on them and loading them would slow every window opened.
-        startDir = std::filesystem::current_path();
-        std::filesystem::current_path(TV_RUN_DIR);
+        // The scenes are left out: the shell does not depend on them, their assets are not in the
+        // start-up directory, and loading them would slow every window opened.
         savedFactories = sceneFactories;
         sceneFactories = SceneFactories{};
         setupDialogPresets = SetupDialogPresets();
@@ -55,7 +79,7 @@ protected:
         setMessageBoxResponder(nullptr);
         platformClearScheduledEvents();
         sceneFactories = savedFactories;
-        std::filesystem::current_path(startDir);
+        std::filesystem::current_path(previousDirectory);
     }
 
     std::vector<std::string> boxTexts() const {
@@ -66,9 +90,9 @@ protected:
         return texts;
     }
 
+    std::filesystem::path previousDirectory;
     std::vector<RecordedBox> boxes;
     MessageBoxAnswer questionAnswer = MessageBoxAnswer::Yes;
-    std::filesystem::path startDir;
     SceneFactories savedFactories;
 };
 

@@ -292,8 +292,9 @@ TEST_F(GlWindow, EscapeRequestsQuitOnceEvenWhileMinimised) {
 // The whole program, as main runs it, ended by the user.
 TEST_F(GlWindow, ProgramEndsWithCodeZeroOnEscapeAndOnClose) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string dataDir = startupDataDir().path().string();
     const char* argv[] = {"tessarvane", "--no-dialog", "--windowed",
-                          "--no-music", "--data",      TV_RUN_DIR};
+                          "--no-music", "--data",      dataDir.c_str()};
     EXPECT_EXIT(
         {
             platformScheduleEvent(3, keyEvent(SyntheticKind::KeyDown, kKeyEscape));

@@ -3,8 +3,6 @@
 // "JPG" in capitals: a model that names one needs that file in the texture catalog as well.
 #include "pack_asset.h"
 
-#if __has_include("common/writer_3ds.h")
-
 #include "common/writer_3ds.h"
 
 #include <cmath>
@@ -81,12 +79,3 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 std::vector<PackAsset> modelAssets() {
     return {modelAsset("meshes/lighttest.3ds", lightTest)};
 }
-
-#else
-
-// Built before the 3DS writer exists: no models yet.
-std::vector<PackAsset> modelAssets() {
-    return {};
-}
-
-#endif

@@ -1,9 +1,6 @@
 // Every JPEG file the presentation loads, with the recipe that makes it.
 #include "tex_recipes.h"
 
-#include <memory>
-#include <mutex>
-
 namespace {
 PackAsset jpegAsset(std::string path, std::function<Image()> make, double weight = 1.0) {
     PackAsset a;
@@ -14,20 +11,14 @@ PackAsset jpegAsset(std::string path, std::function<Image()> make, double weight
     return a;
 }
 
-// Six sky faces from one recipe: computed once, shared by the six assets.
+// The six faces of a sky box, each its own asset (they share nothing but the recipe).
 void addSkyBox(std::vector<PackAsset>& out, const std::string& prefix, uint32_t seed, Rgb a, Rgb b,
                float density) {
     static const char* faces[6] = {"posx", "negx", "posy", "negy", "posz", "negz"};
-    auto cache = std::make_shared<std::once_flag>();
-    auto images = std::make_shared<std::array<Image, 6>>();
     for (int f = 0; f < 6; ++f) {
         out.push_back(jpegAsset(
             "textures/" + prefix + faces[f] + ".jpg",
-            [=] {
-                std::call_once(*cache, [&] { *images = starSkyBox(512, seed, a, b, density); });
-                return (*images)[size_t(f)];
-            },
-            6.0));
+            [=] { return starSkyFace(512, f, seed, a, b, density); }, 3.0));
     }
 }
 } // namespace

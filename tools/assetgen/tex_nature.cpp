@@ -101,10 +101,10 @@ Image flowStreaks(int size) {
     });
 }
 
-// Six faces of a star-field sky box, in the order posx, negx, posy, negy, posz, negz. Each
+// Face `faceIndex` of a star-field sky box (0..5: posx, negx, posy, negy, posz, negz). Each
 // pixel looks up its direction with the sky-box corner layout of the renderer, so stars and the
 // nebula continue across the cube's edges.
-std::array<Image, 6> starSkyBox(int size, uint32_t seed, Rgb nebulaA, Rgb nebulaB, float density) {
+Image starSkyFace(int size, int faceIndex, uint32_t seed, Rgb nebulaA, Rgb nebulaB, float density) {
     struct Face {
         float c[3], u[3], v[3];
     };
@@ -114,73 +114,68 @@ std::array<Image, 6> starSkyBox(int size, uint32_t seed, Rgb nebulaA, Rgb nebula
         {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
     };
     const float cells = 34.0f;
-    std::array<Image, 6> out;
-    for (int f = 0; f < 6; ++f) {
-        const Face& face = faces[f];
-        out[size_t(f)] = shade(size, size, [&](float u, float v) {
-            // Texture s = u; texture t = 1 - v (row 0 of the file is the top of the picture).
-            float s = 2 * u - 1, t = 2 * (1 - v) - 1;
-            float d[3];
-            for (int i = 0; i < 3; ++i) {
-                d[i] = face.c[i] + s * face.u[i] + t * face.v[i];
-            }
-            float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            for (float& x : d) {
-                x /= len;
-            }
-            // Stars: at most one per cell of a 3D grid around the unit sphere.
-            float p[3] = {d[0] * cells, d[1] * cells, d[2] * cells};
-            // A star's light reaches less than half a cell, so the 2 x 2 x 2 cells nearest to the
-            // point hold every star that can touch this pixel.
-            int base[3], side[3];
-            for (int axis = 0; axis < 3; ++axis) {
-                float fl = std::floor(p[axis]);
-                base[axis] = int(fl);
-                side[axis] = p[axis] - fl < 0.5f ? -1 : 1;
-            }
-            float stars = 0;
-            Rgb starColour;
-            for (int k = 0; k <= 1; ++k) {
-                for (int j = 0; j <= 1; ++j) {
-                    for (int i = 0; i <= 1; ++i) {
-                        int gx = base[0] + i * side[0], gy = base[1] + j * side[1],
-                            gz = base[2] + k * side[2];
-                        if (hashUnit(gx, gy, gz, seed) > density) {
-                            continue;
-                        }
-                        float q[3] = {gx + hashUnit(gx, gy, gz, seed + 1),
-                                      gy + hashUnit(gx, gy, gz, seed + 2),
-                                      gz + hashUnit(gx, gy, gz, seed + 3)};
-                        float ql = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
-                        float dx = q[0] / ql - d[0], dy = q[1] / ql - d[1], dz = q[2] / ql - d[2];
-                        float ang = std::sqrt(dx * dx + dy * dy + dz * dz) * size; // ~ pixels
-                        float mag = std::pow(hashUnit(gx, gy, gz, seed + 4), 6.0f);
-                        float radius = 0.55f + 1.1f * mag;
-                        float k2 = (0.15f + 0.85f * mag) * std::exp(-ang * ang / (radius * radius));
-                        if (k2 > stars) {
-                            stars = k2;
-                            float hue = hashUnit(gx, gy, gz, seed + 5);
-                            starColour = hue < 0.3f   ? Rgb{1.0f, 0.85f, 0.7f}
-                                         : hue < 0.6f ? Rgb{0.8f, 0.9f, 1.0f}
-                                                      : Rgb{1, 1, 1};
-                        }
+    const Face& face = faces[faceIndex];
+    return shade(size, size, [&](float u, float v) {
+        // Texture s = u; texture t = 1 - v (row 0 of the file is the top of the picture).
+        float s = 2 * u - 1, t = 2 * (1 - v) - 1;
+        float d[3];
+        for (int i = 0; i < 3; ++i) {
+            d[i] = face.c[i] + s * face.u[i] + t * face.v[i];
+        }
+        float len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (float& x : d) {
+            x /= len;
+        }
+        // Stars: at most one per cell of a 3D grid around the unit sphere.
+        float p[3] = {d[0] * cells, d[1] * cells, d[2] * cells};
+        // A star's light reaches less than half a cell, so the 2 x 2 x 2 cells nearest to the
+        // point hold every star that can touch this pixel.
+        int base[3], side[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            float fl = std::floor(p[axis]);
+            base[axis] = int(fl);
+            side[axis] = p[axis] - fl < 0.5f ? -1 : 1;
+        }
+        float stars = 0;
+        Rgb starColour;
+        for (int k = 0; k <= 1; ++k) {
+            for (int j = 0; j <= 1; ++j) {
+                for (int i = 0; i <= 1; ++i) {
+                    int gx = base[0] + i * side[0], gy = base[1] + j * side[1],
+                        gz = base[2] + k * side[2];
+                    if (hashUnit(gx, gy, gz, seed) > density) {
+                        continue;
+                    }
+                    float q[3] = {gx + hashUnit(gx, gy, gz, seed + 1),
+                                  gy + hashUnit(gx, gy, gz, seed + 2),
+                                  gz + hashUnit(gx, gy, gz, seed + 3)};
+                    float ql = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+                    float dx = q[0] / ql - d[0], dy = q[1] / ql - d[1], dz = q[2] / ql - d[2];
+                    float ang = std::sqrt(dx * dx + dy * dy + dz * dz) * size; // ~ pixels
+                    float mag = std::pow(hashUnit(gx, gy, gz, seed + 4), 6.0f);
+                    float radius = 0.55f + 1.1f * mag;
+                    float k2 = (0.15f + 0.85f * mag) * std::exp(-ang * ang / (radius * radius));
+                    if (k2 > stars) {
+                        stars = k2;
+                        float hue = hashUnit(gx, gy, gz, seed + 5);
+                        starColour = hue < 0.3f   ? Rgb{1.0f, 0.85f, 0.7f}
+                                     : hue < 0.6f ? Rgb{0.8f, 0.9f, 1.0f}
+                                                  : Rgb{1, 1, 1};
                     }
                 }
             }
-            // A faint band across the sky with nebula clouds in it.
-            float band =
-                std::exp(-std::pow((0.35f * d[0] + 0.8f * d[1] - 0.48f * d[2]) * 3.0f, 2.0f));
-            float cloud = fbm3(d[0] * 3 + 10, d[1] * 3, d[2] * 3, 5, seed + 9);
-            float dark = fbm3(d[0] * 7, d[1] * 7 + 4, d[2] * 7, 4, seed + 10);
-            float neb = std::pow(clamp01(cloud * 1.4f - 0.35f), 2.0f) * (0.25f + 0.75f * band);
-            neb *= clamp01(1.3f - dark);
-            float dust = std::pow(fbm3(d[0] * 40, d[1] * 40, d[2] * 40, 2, seed + 11), 8.0f) * band;
-            Rgb sky = mixRgb(nebulaA, nebulaB, clamp01(cloud * 1.5f - 0.4f)) * (0.35f * neb) +
-                      grey(0.5f * dust) + Rgb{0.004f, 0.006f, 0.014f};
-            return sky + starColour * stars;
-        });
-    }
-    return out;
+        }
+        // A faint band across the sky with nebula clouds in it.
+        float band = std::exp(-std::pow((0.35f * d[0] + 0.8f * d[1] - 0.48f * d[2]) * 3.0f, 2.0f));
+        float cloud = fbm3(d[0] * 3 + 10, d[1] * 3, d[2] * 3, 5, seed + 9);
+        float dark = fbm3(d[0] * 7, d[1] * 7 + 4, d[2] * 7, 4, seed + 10);
+        float neb = std::pow(clamp01(cloud * 1.4f - 0.35f), 2.0f) * (0.25f + 0.75f * band);
+        neb *= clamp01(1.3f - dark);
+        float dust = std::pow(fbm3(d[0] * 40, d[1] * 40, d[2] * 40, 2, seed + 11), 8.0f) * band;
+        Rgb sky = mixRgb(nebulaA, nebulaB, clamp01(cloud * 1.5f - 0.4f)) * (0.35f * neb) +
+                  grey(0.5f * dust) + Rgb{0.004f, 0.006f, 0.014f};
+        return sky + starColour * stars;
+    });
 }
 
 Image moonDisc(int size) {

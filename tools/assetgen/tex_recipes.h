@@ -3,8 +3,6 @@
 
 #include "tex_image.h"
 
-#include <array>
-
 // Soft light sprites, gradients and screen layers (tex_glows.cpp).
 Image roundGlow(int size, Rgb colour, float softness);
 Image crossSparkle(int size);
@@ -30,7 +28,7 @@ Image puffAlpha(int size);
 Image waterHeights(int size);
 Image caustics(int size);
 Image flowStreaks(int size);
-std::array<Image, 6> starSkyBox(int size, uint32_t seed, Rgb nebulaA, Rgb nebulaB, float density);
+Image starSkyFace(int size, int faceIndex, uint32_t seed, Rgb nebulaA, Rgb nebulaB, float density);
 Image moonDisc(int size);
 Image environmentMap(int size);
 Image perforatedPlate(int size);

@@ -4,8 +4,6 @@
 
 #include "assetgen/pack_manifest.h"
 
-#if __has_include("assets/jpeg_decoder.h") && __has_include("assets/model3ds.h")
-
 #include "assets/asset_stream.h"
 #include "assets/jpeg_decoder.h"
 #include "assets/mesh_textures.h"
@@ -245,5 +243,3 @@ int runCheck(const std::vector<std::string>& args) {
 TV_ASSET_COMMAND(check, "check", "DIR [--strict] [--quiet]",
                  "list the data files the presentation loads that DIR lacks or cannot decode",
                  runCheck);
-
-#endif
