@@ -5,9 +5,12 @@
 #include "framework/handover.h"
 #include "framework/scene.h"
 #include "platform/platform.h"
+#include "scenes/loading/loading_scene.h"
+#include "scenes/logo/logo_scene.h"
 
 SceneTable sceneTable;
-SceneFactories sceneFactories;
+// Scenes not written yet keep an empty entry and are not built.
+SceneFactories sceneFactories = {makeLoadingScene, makeLogoScene};
 
 namespace {
 

@@ -49,7 +49,7 @@ protected:
 
     static int run(std::vector<const char*> args) {
         args.insert(args.begin(), "tessarvane");
-        args.insert(args.end(), {"--data", TV_BINARY_DIR});
+        args.insert(args.end(), {"--data", TV_RUN_DIR});
         return runProgram(static_cast<int>(args.size()), args.data());
     }
 
@@ -95,7 +95,7 @@ TEST_F(DeveloperRun, FilesGoToTheStartingDirectoryAndOnlyWhenAsked) {
     ASSERT_EQ(run({"--developer", "--no-music", "--load-report"}), 0);
     EXPECT_TRUE(std::filesystem::exists(dir.file(kLoadReportName)));
     EXPECT_FALSE(std::filesystem::exists(dir.file(kFrameRateLogName)));
-    EXPECT_FALSE(std::filesystem::exists(std::string(TV_BINARY_DIR) + "/" + kLoadReportName));
+    EXPECT_FALSE(std::filesystem::exists(std::string(TV_RUN_DIR) + "/" + kLoadReportName));
     EXPECT_FALSE(demoSettings.perfLogEnabled);
 }
 

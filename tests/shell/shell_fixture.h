@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "assets/asset_stream.h"
+#include "framework/scene_table.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "support/jpeg_reference.h"
@@ -54,6 +55,10 @@ protected:
         // Windows opened in this process start without music: the track is not in the test
         // directory, and its absence would end the process during start-up.
         demoSettings.musicEnabled = false;
+        // The scenes are left out: the shell does not depend on them, their assets are not in the
+        // start-up directory, and loading them would slow every window opened.
+        savedFactories = sceneFactories;
+        sceneFactories = SceneFactories{};
         setupDialogPresets = SetupDialogPresets();
         platformFaults() = PlatformFaults();
         platformClearScheduledEvents();
@@ -73,6 +78,7 @@ protected:
         }
         setMessageBoxResponder(nullptr);
         platformClearScheduledEvents();
+        sceneFactories = savedFactories;
         std::filesystem::current_path(previousDirectory);
     }
 
@@ -87,6 +93,7 @@ protected:
     std::filesystem::path previousDirectory;
     std::vector<RecordedBox> boxes;
     MessageBoxAnswer questionAnswer = MessageBoxAnswer::Yes;
+    SceneFactories savedFactories;
 };
 
 inline SyntheticEvent keyEvent(SyntheticKind kind, int key) {

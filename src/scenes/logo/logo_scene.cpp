@@ -1,0 +1,256 @@
+#include "scenes/logo/logo_scene.h"
+
+#include "framework/handover.h"
+#include "math/random.h"
+#include "math/spline.h"
+#include "render/camera.h"
+#include "render/effects.h"
+#include "render/passes.h"
+#include "render/post_effects.h"
+#include "render/primitives.h"
+#include "render/render_target.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+double beamScatter = 0.0;
+LogoScene* activeLogoScene = nullptr;
+
+namespace {
+
+double clamp01(double x) {
+    return std::clamp(x, 0.0, 1.0);
+}
+
+void colour3(double r, double g, double b) {
+    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+void colour4(double r, double g, double b, double a) {
+    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+              static_cast<float>(a));
+}
+
+void clampRenderTexture(DemoContext& ctx, int32_t slot) {
+    bindTexture(ctx, slot);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+
+// The projector camera the other scenes share: the camera with the eye moved 8 units along -x,
+// then put 23 units from the origin.
+CameraRecord shiftedLightCamera(const DemoContext& ctx) {
+    CameraRecord light = sceneCamera(ctx);
+    light.eye = Vector3(light.eye.x - 8.0f, light.eye.y, light.eye.z);
+    normalize(light.eye);
+    light.eye = Vector3(light.eye.x * 23.0f, light.eye.y * 23.0f, light.eye.z * 23.0f);
+    return light;
+}
+
+void setSceneCamera(LogoScene& scene, DemoContext& ctx, double t) {
+    const double lookX = scene.inputs.lookX;
+    const double lookY = scene.inputs.lookY;
+    const double eyeX = lookX * std::sin(t);
+    const double eyeY = 10.0 - 10.0 * lookY;
+    const double eyeZ = lookX * std::cos(t);
+    const double zero = 0.0;
+    const double one = 1.0;
+    setCamera(ctx, &eyeX, &eyeY, &eyeZ, &zero, &zero, &zero, &zero, &one, &zero);
+    scene.lightCamera = shiftedLightCamera(ctx);
+}
+
+void runGlowPasses(LogoScene& scene, DemoContext& ctx, RenderTarget& target, double g) {
+    ctx.screenCopySize = 800;
+    if (g > 0.005) {
+        runGlowFeedback(ctx, target, scene.slot(kLogoScreenCopy), scene.slot(kLogoGlowA), 128, 0.8,
+                        3, scene.slot(kLogoBlurProgram));
+    }
+    ctx.screenCopySize = 512;
+    if (g > 0.005) {
+        runGlowFeedback(ctx, target, scene.slot(kLogoGlowA), scene.slot(kLogoGlowB), 128, 0.8, 2,
+                        scene.slot(kLogoCircularBlurProgram));
+    }
+}
+
+// The screen copy, its glows and the spectrum strip, added onto the cleared window.
+void composeCopyAndGlow(LogoScene& scene, DemoContext& ctx, double t, double g) {
+    const double angle = 0.0;
+    const double full = 1.3;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    bindTexture(ctx, scene.slot(kLogoScreenCopy));
+    glEnable(GL_TEXTURE_2D);
+    glPushMatrix();
+    const double e = easePulse(clamp01(0.1 * t), 1.0);
+    colour3(e, e, e);
+    drawScreenCopyBillboard(800, &angle, &full, &full);
+    glPopMatrix();
+
+    bindTexture(ctx, scene.slot(kLogoGlowA));
+    glPushMatrix();
+    const double glow = (1.3 - e) * g;
+    colour3(glow, glow, glow);
+    drawBillboard(&angle, &full, &full);
+    glPopMatrix();
+
+    glPushMatrix();
+    bindTexture(ctx, scene.slot(kLogoGlowA));
+    colour4(0.05 * g, 0.1 * g, 0.24 * g, 1.0);
+    const double wobble = 0.9;
+    drawWavyScreenStrip(512, &full, &full, scene.inputs.spectrum, 1, 30, &wobble, 2);
+    glPopMatrix();
+
+    bindTexture(ctx, scene.slot(kLogoGlowB));
+    glPushMatrix();
+    colour3(0.4 * g, 0.5 * g, 0.65 * g);
+    drawBillboard(&angle, &full, &full);
+    glPopMatrix();
+}
+
+// The logo as two strips shaken by the spectrum, fading in from 33.5 s and out from 42.5 s.
+void composeLogo(LogoScene& scene, DemoContext& ctx, double t) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glPushMatrix();
+    glLoadIdentity();
+    const double c = -0.25 - 0.03 * (t - 33.5);
+    gluLookAt(c + 1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
+    const double la = easePulse(clamp01((t - 33.5) * 0.9) - clamp01((t - 42.5) * 0.3), 1.0);
+    colour4(1.0, 1.0, 1.0, la);
+    bindTexture(ctx, scene.slot(kLogoTexture));
+    glPushMatrix();
+    const double s = easePulse(1.0 - 0.95 * clamp01((t - 33.6) * 0.8), 1.0);
+    const double sx = 0.75;
+    const double sy = 0.9;
+    if (la > 0.01) {
+        const double amplitude = 37.5 * s;
+        drawWavyScreenStrip(512, &sx, &sy, scene.inputs.spectrum, 50, 150, &amplitude, 3000);
+    }
+    colour4(0.2, 0.5, 0.1, la);
+    if (la > 0.01) {
+        const double amplitude = 630.0 * s;
+        drawWavyScreenStrip(512, &sx, &sy, scene.inputs.spectrum, 50, 150, &amplitude, 20);
+    }
+    glPopMatrix();
+    glPopMatrix();
+}
+
+// Multiplies the window by f: black until t = 0.3, untouched from t of about 3.63.
+void fadeFromBlack(double t) {
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    const double f = clamp01((t - 0.3) * 0.3);
+    if (f < 0.999) {
+        glDisable(GL_TEXTURE_2D);
+        glPushMatrix();
+        colour3(f, f, f);
+        const double angle = 0.0;
+        const double size = 1.5;
+        drawBillboard(&angle, &size, &size);
+        glPopMatrix();
+    }
+}
+
+} // namespace
+
+void LogoScene::load(DemoContext& ctx) {
+    localTime = 0.0;
+    frameCount = 0;
+    slotBase = 100;
+    beamScatter = 0.0;
+    const int32_t renderTextures[3][2] = {
+        {kLogoGlowA, 128}, {kLogoGlowB, 128}, {kLogoScreenCopy, 1024}};
+    for (const auto& texture : renderTextures) {
+        ctx.createRenderTexture(slot(texture[0]), texture[1], texture[1]);
+        clampRenderTexture(ctx, slot(texture[0]));
+    }
+    ctx.loadTexture("textures/gradient13.jpg", slot(kLogoGradient));
+    ctx.loadTexture("textures/blob41b.jpg", slot(kLogoBlob));
+    ctx.loadTexture("textures/clouds4.jpg", slot(kLogoClouds));
+    ctx.loadTexture("textures/qrvr.jpg", slot(kLogoPlanes));
+    ctx.loadTextureWithAlpha("textures/tessalogo3.jpg", "textures/tessalogo3alpha.jpg",
+                             slot(kLogoTexture));
+    prepareShadowEffect(ctx, "cgeffects/vertex_projection_anisotropic.cpp",
+                        "cgeffects/fragment_projection_anisotropic.cpp", "meshes/lighttest.3ds",
+                        kLogoMeshSlot, slot(kLogoDepth), 512, slot(kLogoProjectorProgram));
+    loadFragmentEffect(ctx, "cgeffects/fragment_Blur256.cpp", slot(kLogoBlurProgram));
+    loadFragmentEffect(ctx, "cgeffects/fragment_Blur_circular.cpp", slot(kLogoCircularBlurProgram));
+    clockSum = 0.0;
+    seedRandom(11);
+    network.build();
+    clockSum = kLogoStartTime;
+}
+
+void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
+                       FrameInputs* frame) {
+    if (localTime > kLogoEndTime) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const double step = *timeStep;
+    const double t = advanceClock(step);
+
+    inputs = *frame;
+    ctx.currentInputs = &inputs;
+    frameCount += 1;
+    activeLogoScene = this;
+    ctx.nearPlane = 0.01;
+    ctx.farPlane = 50.0;
+    restoreWindowProjection(ctx, target);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    glPushMatrix();
+    setSceneCamera(*this, ctx, t);
+    if (t > 0.0) {
+        network.update(step * 0.25);
+    }
+    // Until 33.5 s the window composite is confined to the band of rows 100 .. 498.
+    if (ctx.renderTargetMode == 2) {
+        glScissor(0, 100, 800, 399);
+    }
+    if (t < 33.5) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+
+    ctx.fovAdjust = 30.0 - 30.0 * easePulse(clamp01(0.031 * t), 1.0);
+    const CameraRecord camera = sceneCamera(ctx);
+    renderShadowedScene(ctx, target, nullptr, drawLogoScene, 0, 32, 0, camera, camera,
+                        slot(kLogoScreenCopy));
+    ctx.fovAdjust = 0.0;
+
+    const double g = 1.0 - clamp01((t - 35.0) * 0.3);
+    runGlowPasses(*this, ctx, target, g);
+
+    restoreWindowProjection(ctx, target);
+    disableProfiles(ctx);
+    gluLookAt(1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
+    composeCopyAndGlow(*this, ctx, t, g);
+    composeLogo(*this, ctx, t);
+    fadeFromBlack(t);
+    glPopMatrix();
+
+    seedRandom(static_cast<uint32_t>(static_cast<int64_t>(t * 100000.0)));
+    const double v = easePulse(clamp01((t - 33.0) * 0.3), 2.0);
+    drawGrain(0.2 - 2.0 * v, ctx);
+    glDisable(GL_SCISSOR_TEST);
+    drawLetterboxBars(1.5 * v - 0.2);
+    frame->aux = t;
+    glFlush();
+}
+
+double LogoScene::advanceClock(double step) {
+    localTime += step;
+    clockSum += step;
+    localTime = clockSum;
+    if (localTime > kLogoHandOverTime) {
+        logoDone = true;
+    }
+    return localTime;
+}
+
+Scene* makeLogoScene() {
+    return new LogoScene();
+}

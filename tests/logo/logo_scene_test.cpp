@@ -1,0 +1,174 @@
+// The logo scene played on a fixed capture step, as the frame driver plays it: what the picture
+// must show at fixed presentation times, the hand-over, the frozen and the clearing-only frames,
+// and repeatability. llvmpipe is slow, so the picture checks play at 2 frames per second.
+#include "framework/frame_inputs.h"
+#include "framework/handover.h"
+#include "scenes/logo/logo_scene.h"
+
+#include "scene_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using scenetest::Frame;
+using scenetest::rowStats;
+
+// Rows of the band the composite is confined to until 33.5 s, and rows well inside the
+// letterbox bars (GL order, 0 at the bottom).
+constexpr int kBandLow = 140;
+constexpr int kBandHigh = 460;
+constexpr int kBarRows = 60;
+
+TEST(LogoClock, HandsOverAtFortySixSecondsOnASixtyFpsStep) {
+    LogoScene scene;
+    scene.clockSum = kLogoStartTime;
+    logoDone = false;
+    int frame = 0;
+    while (!logoDone && frame < 100000) {
+        ++frame;
+        scene.advanceClock(1.0 / 60.0);
+    }
+    EXPECT_NEAR(frame / 60.0, 46.0, 0.05);
+    EXPECT_GT(scene.localTime, kLogoHandOverTime);
+    EXPECT_EQ(scene.localTime, scene.clockSum);
+}
+
+class LogoSceneTest : public scenetest::SceneTest {
+protected:
+    void SetUp() override {
+        scenetest::SceneTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ctx.loadFilmTexture();
+        logoDone = false;
+        // A steady mid-level spectrum, as music would give.
+        for (float& bin : inputs.spectrum) {
+            bin = 0.08f;
+        }
+    }
+
+    std::unique_ptr<LogoScene> loadedScene() {
+        auto scene = std::make_unique<LogoScene>();
+        scene->load(ctx);
+        return scene;
+    }
+
+    // Renders frames n = first .. last at presentation time n / fps.
+    void play(LogoScene& scene, int frames, double fps) {
+        for (int n = 0; n < frames; ++n) {
+            double step = 1.0 / fps;
+            scene.render(&step, target(), ctx, &inputs);
+        }
+    }
+
+    Frame keep(const std::string& name) {
+        Frame f = frame();
+        if (const char* dir = std::getenv("TV_LOGO_FRAMES")) {
+            scenetest::writePpm(f, std::string(dir) + "/" + name + ".ppm");
+        }
+        return f;
+    }
+
+    FrameInputs inputs;
+};
+
+TEST_F(LogoSceneTest, FirstMinuteShowsWhatTheSceneDescribes) {
+    constexpr double kFps = 2.0;
+    auto scene = loadedScene();
+    ASSERT_EQ(scene->network.beams.size(), 21u);
+    EXPECT_DOUBLE_EQ(scene->clockSum, -5.9);
+
+    std::map<std::string, Frame> frames;
+    int played = 0;
+    for (const int second : {1, 12, 25, 36, 41}) {
+        const int target = static_cast<int>(second * kFps);
+        play(*scene, target - played, kFps);
+        played = target;
+        frames[std::to_string(second)] = keep("p" + std::to_string(second));
+    }
+
+    // 1 s: black under the film grain; the beams have not started growing.
+    {
+        const auto band = rowStats(frames["1"], kBandLow, kBandHigh);
+        EXPECT_LT(band.mean, 20.0);
+        EXPECT_GT(band.maximum, 0) << "film grain";
+        EXPECT_EQ(rowStats(frames["1"], 0, kBarRows).maximum, 0) << "lower bar";
+        EXPECT_EQ(rowStats(frames["1"], 600 - kBarRows, 600).maximum, 0) << "upper bar";
+    }
+    // 12, 25 and 36 s: the beam network glows inside the band; the bars stay black.
+    for (const char* name : {"12", "25", "36"}) {
+        SCOPED_TRACE(name);
+        const auto band = rowStats(frames[name], kBandLow, kBandHigh);
+        EXPECT_GT(band.brightCount, 300);
+        EXPECT_GT(band.mean, 3.0);
+        EXPECT_EQ(rowStats(frames[name], 0, kBarRows).maximum, 0);
+        EXPECT_EQ(rowStats(frames[name], 600 - kBarRows, 600).maximum, 0);
+    }
+    EXPECT_GT(rowStats(frames["25"], kBandLow, kBandHigh).brightCount,
+              rowStats(frames["12"], kBandLow, kBandHigh).brightCount)
+        << "the network has grown";
+    // 41 s: the logo across the middle, and the composite no longer confined to the band.
+    {
+        const auto logoRows = rowStats(frames["41"], 270, 330, 150, 650);
+        EXPECT_GT(logoRows.brightCount, 10000);
+        EXPECT_GT(rowStats(frames["41"], 470, 500).maximum, 0) << "above the old band";
+    }
+    EXPECT_FALSE(logoDone);
+    EXPECT_GT(scene->network.beams.size(), 21u);
+}
+
+TEST_F(LogoSceneTest, ZeroStepKeepsTheBeamsFrozenAndThePictureBlack) {
+    auto scene = loadedScene();
+    for (int n = 0; n < 3; ++n) {
+        double step = 0.0;
+        scene->render(&step, target(), ctx, &inputs);
+    }
+    EXPECT_EQ(scene->localTime, -5.9);
+    EXPECT_EQ(scene->frameCount, 3);
+    for (const Beam& beam : scene->network.beams) {
+        EXPECT_EQ(beam.length, 0.0);
+    }
+    EXPECT_LT(rowStats(frame(), kBandLow, kBandHigh).mean, 20.0);
+    EXPECT_EQ(inputs.aux, -5.9);
+}
+
+TEST_F(LogoSceneTest, AfterItsEndEveryRenderOnlyClears) {
+    auto scene = loadedScene();
+    scene->clockSum = 49.05;
+    double step = 0.1;
+    scene->render(&step, target(), ctx, &inputs); // the last drawing frame: t = 49.15
+    EXPECT_NEAR(scene->localTime, 49.15, 1e-9);
+    EXPECT_TRUE(logoDone);
+    const int frames = scene->frameCount;
+
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    scene->render(&step, target(), ctx, &inputs);
+    EXPECT_NEAR(scene->localTime, 49.15, 1e-9) << "the clock no longer advances";
+    EXPECT_EQ(scene->frameCount, frames);
+    EXPECT_EQ(rowStats(frame(), 0, 600).maximum, 0) << "cleared to black";
+}
+
+TEST_F(LogoSceneTest, TheSameFrameTwiceIsIdentical) {
+    constexpr double kFps = 2.0;
+    Frame first;
+    Frame second;
+    for (Frame* out : {&first, &second}) {
+        auto scene = loadedScene();
+        play(*scene, static_cast<int>(10 * kFps), kFps);
+        *out = frame();
+    }
+    EXPECT_GT(rowStats(first, kBandLow, kBandHigh).brightCount, 0);
+    EXPECT_TRUE(first == second);
+}
+
+} // namespace
