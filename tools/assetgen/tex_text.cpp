@@ -24,7 +24,9 @@ Image logoColour(int size) {
         float line = (std::fabs(v - 0.41f) < 0.002f || std::fabs(v - 0.59f) < 0.002f) &&
                      std::fabs(u - 0.5f) < 0.42f;
         float k = std::max(text.sampleWrap(u, v), line ? 0.8f : 0.0f);
-        return mixRgb(Rgb{0.35f, 0.5f, 0.7f}, letters, k);
+        // Black around the letters: the strips that draw this picture without its alpha add it
+        // onto the scene, so anything but black would show as a pale card behind the title.
+        return mixRgb(Rgb{0.0f, 0.0f, 0.0f}, letters, k);
     });
 }
 
