@@ -13,10 +13,10 @@
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_capture presentation [frames] [T]
 #include "app/gl_window.h"
 #include "app/settings.h"
-#include "timing/capture.h"
-#include "timing/capture_run.h"
-#include "timing/frame_driver.h"
-#include "timing/music_player.h"
+#include "audio/music_player.h"
+#include "driver/capture.h"
+#include "driver/capture_run.h"
+#include "driver/frame_driver.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

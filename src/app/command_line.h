@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/developer_options.h"
-#include "timing/capture.h"
+#include "driver/capture.h"
 
 #include <cstdio>
 #include <string>

@@ -4,9 +4,9 @@
 #include "app/gl_window.h"
 #include "app/settings.h"
 #include "app/setup_dialog.h"
+#include "audio/music_player.h"
+#include "driver/capture_run.h"
 #include "platform/platform.h"
-#include "timing/capture_run.h"
-#include "timing/music_player.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,10 +4,10 @@
 #include "app/frame_driver_seam.h"
 #include "app/gl_window.h"
 #include "app/settings.h"
+#include "driver/frame_clock.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
 #include "platform/message_box.h"
-#include "timing/frame_clock.h"
 
 #include <GL/gl.h>
 

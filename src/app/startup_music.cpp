@@ -2,7 +2,7 @@
 // once every scene is loaded, right before the frame clock restarts.
 #include "app/startup.h"
 
-#include "timing/music_player.h"
+#include "audio/music_player.h"
 
 void initMusic() {
     musicInit();

@@ -1,8 +1,8 @@
+#include "audio/music_player.h"
+#include "driver/capture.h"
+#include "driver/frame_clock.h"
 #include "platform/audio.h"
 #include "platform/frame_readback.h"
-#include "timing/capture.h"
-#include "timing/frame_clock.h"
-#include "timing/music_player.h"
 
 #include "support/ogg_tone.h"
 

@@ -3,10 +3,10 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "audio/music_player.h"
+#include "driver/frame_driver.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
-#include "timing/frame_driver.h"
-#include "timing/music_player.h"
 
 #include "support/ogg_tone.h"
 

@@ -1,6 +1,6 @@
 // The PNG frames' compressor against zlib's own decoder, which refuses incomplete or malformed
 // codes.
-#include "timing/fast_deflate.h"
+#include "driver/fast_deflate.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

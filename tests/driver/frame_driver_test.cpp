@@ -2,13 +2,13 @@
 #include "app/developer_aids.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "driver/capture.h"
+#include "driver/frame_driver.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "framework/scene.h"
 #include "framework/scene_table.h"
-#include "timing/capture.h"
-#include "timing/frame_driver.h"
 
 #include "support/gl_context.h"
 

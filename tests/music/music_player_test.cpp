@@ -1,6 +1,6 @@
+#include "audio/music_player.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
-#include "timing/music_player.h"
 
 #include "support/ogg_tone.h"
 

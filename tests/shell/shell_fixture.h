@@ -6,12 +6,12 @@
 #include "app/settings.h"
 #include "app/setup_dialog.h"
 #include "assets/asset_stream.h"
+#include "driver/frame_clock.h"
 #include "framework/scene_table.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "support/jpeg_reference.h"
 #include "support/temp_dir.h"
-#include "timing/frame_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
-#include "timing/frame_driver.h"
+#include "driver/frame_driver.h"
 
 #include "app/developer_aids.h"
 #include "app/gl_window.h"
 #include "app/settings.h"
 #include "app/shutdown.h"
+#include "audio/music_player.h"
+#include "driver/capture.h"
+#include "driver/frame_clock.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
@@ -11,9 +14,6 @@
 #include "framework/scene_table.h"
 #include "platform/cursor.h"
 #include "render/primitives.h"
-#include "timing/capture.h"
-#include "timing/frame_clock.h"
-#include "timing/music_player.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

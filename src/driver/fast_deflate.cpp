@@ -1,4 +1,4 @@
-#include "timing/fast_deflate.h"
+#include "driver/fast_deflate.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 // from the window into the capture sink instead of being shown in real time.
 #pragma once
 
-#include "timing/capture.h"
+#include "driver/capture.h"
 
 // Before the window opens (so that start-up already sees the fixed clock and the virtual music
 // clock): opens the capture target. False with a message on stderr when it cannot be used.

@@ -1,4 +1,4 @@
-#include "timing/music_player.h"
+#include "audio/music_player.h"
 
 #include "platform/audio.h"
 #include "platform/message_box.h"

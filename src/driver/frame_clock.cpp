@@ -1,4 +1,4 @@
-#include "timing/frame_clock.h"
+#include "driver/frame_clock.h"
 
 #include "platform/platform.h"
 

@@ -1,9 +1,9 @@
-#include "timing/capture.h"
+#include "driver/capture.h"
 
+#include "audio/music_player.h"
+#include "driver/fast_deflate.h"
+#include "driver/frame_clock.h"
 #include "platform/frame_readback.h"
-#include "timing/fast_deflate.h"
-#include "timing/frame_clock.h"
-#include "timing/music_player.h"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
-#include "timing/capture_run.h"
+#include "driver/capture_run.h"
 
 #include "app/gl_window.h"
 #include "app/settings.h"
-#include "timing/frame_driver.h"
-#include "timing/music_player.h"
+#include "audio/music_player.h"
+#include "driver/frame_driver.h"
 
 #include <cstdio>
 #include <string>
