@@ -544,7 +544,7 @@ GpuParameter gpuGetNamedParameter(GpuProgram program, const char* name) {
     }
     auto cached = record->parameters.find(name);
     if (cached != record->parameters.end()) {
-        if (cached->second == 0) {
+        if (cached->second == 0 && parameterChecks) {
             reportOnce(program, name, "missing", "the program declares no uniform of that name");
         }
         return cached->second;
