@@ -100,9 +100,11 @@ protected:
             setParameter3(ctx, kSlot, 3, 0.0f, 1.0f, 0.0f); // right
             lookUpParameter(ctx, kSlot, 4, "turn");
             setTextureMatrixParameter(ctx, kSlot, 4); // a matrix on a mat3
-            setSampler(kParamLight, "light", depth);  // right
-            setSampler(kParamDecal, "decal", colour); // right
-            setSampler(kParamDecal, "decal", depth);  // depth texture on a sampler2D
+            lookUpParameter(ctx, kSlot, 5, "alpha");
+            setTextureParameter(ctx, kSlot, 5, colour); // a texture on a float
+            setSampler(kParamLight, "light", depth);    // right
+            setSampler(kParamDecal, "decal", colour);   // right
+            setSampler(kParamDecal, "decal", depth);    // depth texture on a sampler2D
             glBegin(GL_QUADS);
             glTexCoord4f(0.5f, 0.5f, 0.5f, 1.0f);
             glVertex2f(-1, -1);
@@ -124,7 +126,7 @@ protected:
     GLuint colour = 0;
 };
 
-TEST_F(EffectChecksTest, DeveloperRunReportsEachProblemOnceWithFileAndName) {
+TEST_F(EffectChecksTest, DeveloperRunReportsEachProblemOnceOtherRunsNothingSamePicture) {
     gpuSetParameterChecks(true);
     testgl::Rgba checked{};
     const std::string log = runFrames("fragment_checked.cpp", checked);
@@ -135,6 +137,7 @@ TEST_F(EffectChecksTest, DeveloperRunReportsEachProblemOnceWithFileAndName) {
         "parameter \"unusedScale\": set with one float, but the program declares it vec3",
         "parameter \"alpha\": set with three floats, but the program declares it float",
         "parameter \"turn\": set with a 4x4 state matrix, but the program declares it mat3",
+        "parameter \"alpha\": set with a texture, but the program declares it float",
         "parameter \"decal\": a depth texture in compare mode is bound to this sampler2D; "
         "declare it sampler2DShadow",
     };
@@ -150,6 +153,7 @@ TEST_F(EffectChecksTest, DeveloperRunReportsEachProblemOnceWithFileAndName) {
     EXPECT_EQ(checked.g, plain.g);
     EXPECT_EQ(checked.b, plain.b);
     EXPECT_NEAR(plain.r, 128, 1); // the right sets did arrive
+    EXPECT_EQ(plain.g, 255);      // shadow2DProj passed: r 0.5 <= depth 1.0
 }
 
 TEST_F(EffectChecksTest, ShadowSamplerGivenAColourTextureIsReported) {
