@@ -10,6 +10,7 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -197,6 +198,22 @@ std::vector<Shape> shapes() {
                          EXPECT_TRUE(onProfile) << "vertex " << v;
                      }
                  }});
+    // A ring: the profile circle closes on itself, so its last band joins its first. 12 bands of
+    // 16 quads; 13 rings of 17 vertices.
+    std::vector<Vec2> loop;
+    for (int k = 0; k <= 12; ++k) {
+        const float a = 2 * kPi * (k % 12) / 12;
+        loop.push_back({1 + 0.3f * std::cos(a), 0.3f * std::sin(a)});
+    }
+    s.push_back({"ring", lathe(loop, 16), 384, 221, true, false, [](const MeshObject& o) {
+                     for (int v = 0; v < vertexCount(o); ++v) {
+                         const Vec3 p = at(o, v);
+                         EXPECT_NEAR(std::hypot(std::hypot(p[0], p[1]) - 1, p[2]), 0.3, 1e-5);
+                     }
+                     for (int f = 1; f < faceCount(o); ++f) {
+                         ASSERT_EQ(o.faces[f].smoothing, o.faces[0].smoothing) << "face " << f;
+                     }
+                 }});
     // Half a shell (sweep pi), open: 2 bands of 6 quads; 3 rings of 7, the middle one split.
     s.push_back({"shell", lathe({{0.5f, 0}, {1, 1}, {0.5f, 2}}, 6, 45, 0, kPi), 24, 28, false,
                  false, [](const MeshObject& o) {
@@ -278,7 +295,7 @@ std::vector<Shape> shapes() {
 
 struct PeerMesh {
     unsigned faces = 0;
-    std::vector<std::string> nodeNames; // root's children in order
+    std::vector<unsigned> nodeFaces; // faces under each of the root's children, in order
     std::map<std::string, std::string> textureOfMaterial;
     bool allMapped = true;
     int flatCorners = 0, corners = 0;
@@ -307,8 +324,15 @@ PeerMesh readWithAssimp(const std::vector<uint8_t>& bytes) {
             }
         }
     }
+    // This assimp names its nodes and meshes by number, not by object: objects are told apart by
+    // their face counts.
     for (unsigned i = 0; i < scene->mRootNode->mNumChildren; ++i) {
-        peer.nodeNames.push_back(scene->mRootNode->mChildren[i]->mName.C_Str());
+        const aiNode* node = scene->mRootNode->mChildren[i];
+        unsigned faces = 0;
+        for (unsigned k = 0; k < node->mNumMeshes; ++k) {
+            faces += scene->mMeshes[node->mMeshes[k]]->mNumFaces;
+        }
+        peer.nodeFaces.push_back(faces);
     }
     for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
         aiString name, path;
@@ -353,7 +377,7 @@ TEST(MeshBuilders, EveryShapeRoundTripsThroughBothReaders) {
         for (int f = 0; f < faceCount(o); ++f) {
             EXPECT_EQ(o.faces[f].material, 0);
             EXPECT_EQ(o.faces[f].smoothing, shape.mesh.smoothing[f]);
-            EXPECT_EQ(__builtin_popcount(o.faces[f].smoothing), 1) << "face " << f;
+            EXPECT_EQ(std::bitset<32>(o.faces[f].smoothing).count(), 1u) << "face " << f;
             ASSERT_NEAR(norm(o.faces[f].normal), 1, 1e-5) << "face " << f << " has no area";
         }
         if (shape.closed) {
@@ -376,12 +400,13 @@ TEST(MeshBuilders, EveryShapeRoundTripsThroughBothReaders) {
         const PeerMesh peer = readWithAssimp(bytes);
         EXPECT_EQ(peer.faces, unsigned(shape.faces));
         EXPECT_TRUE(peer.allMapped);
-        EXPECT_EQ(peer.nodeNames, std::vector<std::string>{shape.name});
+        EXPECT_EQ(peer.nodeFaces, std::vector<unsigned>{unsigned(shape.faces)});
         EXPECT_EQ(peer.textureOfMaterial.count("SKIN") ? peer.textureOfMaterial.at("SKIN") : "",
                   "SKIN.JPG");
         if (shape.allFlat) {
             // Single-bit words: assimp, which smooths faces whose words share a bit, keeps the
             // same creases.
+            EXPECT_GT(peer.corners, 0) << "assimp gave no normals";
             EXPECT_EQ(peer.flatCorners, peer.corners);
         }
     }
@@ -390,18 +415,21 @@ TEST(MeshBuilders, EveryShapeRoundTripsThroughBothReaders) {
 TEST(MeshBuilders, ObjectsOfAFileKeepTheirOrderNamesAndMaterials) {
     Model3dsFile file;
     std::vector<std::string> names;
+    std::vector<unsigned> faces;
     for (int i = 0; i < 12; ++i) {
         const std::string material = "PART" + std::to_string(i);
         file.materials.push_back(
             colourMaterial(material, {0.1f * i, 0.5f, 0.5f}, 0.2f,
                            i % 3 == 0 ? "DRUM.JPG" : "PIN" + std::to_string(i) + ".JPG"));
-        MeshBuild part = i % 4 == 0   ? toothedDisc(0.5f, 0.6f, 12, 0.05f)
-                         : i % 4 == 1 ? tube({{0, 0, 0}, {0, 0, 1}}, 6, 0.05f, 0.05f)
-                         : i % 4 == 2 ? sphere(0.2f, 4, 6)
-                                      : box({0.3f, 0.3f, 0.1f});
+        // Parts of different face counts, so that assimp's reading shows their order.
+        MeshBuild part = i % 4 == 0   ? toothedDisc(0.5f, 0.6f, 8 + i, 0.05f)
+                         : i % 4 == 1 ? tube({{0, 0, 0}, {0, 0, 1}}, 6 + i, 0.05f, 0.05f)
+                         : i % 4 == 2 ? sphere(0.2f, 5, 4 + i)
+                                      : disc(0.2f, 5 + i, 1, {1, 0, 0});
         translate(part, {float(i), 0, 0});
         setMaterial(part, material);
         names.push_back("part" + std::to_string(i));
+        faces.push_back(unsigned(part.faces.size()));
         file.objects.push_back(toObject(part, names.back()));
     }
     const std::vector<uint8_t> bytes = write3dsChecked(file);
@@ -419,7 +447,7 @@ TEST(MeshBuilders, ObjectsOfAFileKeepTheirOrderNamesAndMaterials) {
         }
         EXPECT_NEAR(meanX, i, 0.1);
     }
-    EXPECT_EQ(readWithAssimp(bytes).nodeNames, names);
+    EXPECT_EQ(readWithAssimp(bytes).nodeFaces, faces);
 }
 
 // An outline with a corner of 40 + 2 * frame degrees: with the crease at 45, frames up to 2 have
@@ -469,7 +497,7 @@ TEST(MeshBuilders, SmoothByAngleFacetsASphereEvenPastThirtyTwoRegionsAtAPole) {
     for (int segments : {8, 40}) {
         SCOPED_TRACE(segments);
         MeshBuild ball = sphere(1, 6, segments);
-        smoothByAngle(ball, 5);
+        smoothByAngle(ball, 0);
         Mesh3ds mesh;
         Model3dsFile file;
         file.objects = {toObject(ball, "ball")};

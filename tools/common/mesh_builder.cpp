@@ -127,6 +127,40 @@ void band(Builder& b, const Ring& ra, const Ring& rb, uint32_t region, bool flip
 
 // ---- closed outlines in the xy plane: caps and walls --------------------------------------
 
+// Whether segments ab and cd share a point (touching counts).
+bool segmentsMeet(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d) {
+    const double d1 = cross2(a, b, c), d2 = cross2(a, b, d);
+    const double d3 = cross2(c, d, a), d4 = cross2(c, d, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) {
+        return true;
+    }
+    auto onSegment = [](const Vec2& p, const Vec2& q, const Vec2& r) { // r on pq, given collinear
+        return std::min(p[0], q[0]) <= r[0] && r[0] <= std::max(p[0], q[0]) &&
+               std::min(p[1], q[1]) <= r[1] && r[1] <= std::max(p[1], q[1]);
+    };
+    return (d1 == 0 && onSegment(a, b, c)) || (d2 == 0 && onSegment(a, b, d)) ||
+           (d3 == 0 && onSegment(c, d, a)) || (d4 == 0 && onSegment(c, d, b));
+}
+
+// No two edges meet except neighbours at their shared corner, and no neighbour folds back.
+bool simplePolygon(const std::vector<Vec2>& p) {
+    const size_t n = p.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Vec2 &a = p[i], &b = p[(i + 1) % n], &c = p[(i + 2) % n];
+        const double back = (double(b[0]) - a[0]) * (double(c[0]) - b[0]) +
+                            (double(b[1]) - a[1]) * (double(c[1]) - b[1]);
+        if (cross2(a, b, c) == 0 && back < 0) {
+            return false;
+        }
+        for (size_t j = i + 2; j < n; ++j) {
+            if ((j + 1) % n != i && segmentsMeet(a, b, p[j], p[(j + 1) % n])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // Drops repeated points (and a last point equal to the first); makes the outline
 // counter-clockwise, keeping its first point first.
 std::vector<Vec2> cleanOutline(const std::vector<Vec2>& outline, const char* who) {
@@ -148,6 +182,9 @@ std::vector<Vec2> cleanOutline(const std::vector<Vec2>& outline, const char* who
     }
     if (area < 0) {
         std::reverse(p.begin() + 1, p.end());
+    }
+    if (!simplePolygon(p)) {
+        throw std::invalid_argument(std::string(who) + ": the outline crosses or touches itself");
     }
     return p;
 }
@@ -862,7 +899,11 @@ void assignSmoothing(MeshBuild& mesh, const std::vector<uint32_t>& regionOfFace)
             taken |= word[other];
         }
         if (taken != 0xFFFFFFFFu) {
-            word[r] = 1u << __builtin_ctz(~taken);
+            uint32_t bit = 1;
+            while (taken & bit) {
+                bit <<= 1;
+            }
+            word[r] = bit;
             continue;
         }
         if (nearByIndex.empty()) {

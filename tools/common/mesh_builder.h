@@ -64,9 +64,9 @@ MeshBuild box(const Vec3& size);
 // Faces: the front cap (+z) in ear-clipping order, then the sides edge by edge from the
 // outline's first point counter-clockwise, two faces per edge, then the back cap (-z).
 // Texture: caps map the outline's bounding box to 0..1 (the back cap mirrored in u, so it reads
-// right from behind); sides take u along the outline from the first point and v = 0 at the back
-// to 1 at the front. Smoothing: each cap its own region; the sides break into regions at
-// outline corners that turn by more than creaseDegrees.
+// right from behind); sides take u along the outline from its first sharp corner (its first
+// point when it has none) and v = 0 at the back to 1 at the front. Smoothing: each cap its own
+// region; the sides break into regions at outline corners that turn by more than creaseDegrees.
 MeshBuild extrude(const std::vector<Vec2>& outline, float depth, float creaseDegrees = 45.0f);
 
 // Surface of revolution of a profile given as (r, z) points (r >= 0) about the z axis, from
@@ -78,7 +78,8 @@ MeshBuild extrude(const std::vector<Vec2>& outline, float depth, float creaseDeg
 // Faces band by band along the profile, each band segment by segment in increasing angle (two
 // faces per quad, one per apex triangle). Texture: u = swept fraction, v = distance along the
 // profile, 0 at its first point to 1 at its last. Smoothing: smooth round the axis; the bands
-// break into regions at profile corners that turn by more than creaseDegrees.
+// break into regions at profile corners that turn by more than creaseDegrees. A profile that
+// ends where it starts (a torus) joins its last band to its first unless that corner is sharp.
 MeshBuild lathe(const std::vector<Vec2>& profile, int segments, float creaseDegrees = 45.0f,
                 float startRadians = 0.0f, float sweepRadians = 6.28318531f);
 
@@ -88,7 +89,8 @@ MeshBuild lathe(const std::vector<Vec2>& profile, int segments, float creaseDegr
 // Faces: the start cap (a fan, when `caps` and the start radius is above 0), then the path
 // segment by segment, each segment side by side, then the end cap. The tube therefore grows
 // along its path when drawn in part. Texture: u round the tube, v = 0 at the start to 1 at the
-// end; caps map their disc onto 0..1. Smoothing: the wall one region, each cap its own.
+// end; caps map their disc onto 0..1. Smoothing: the wall one region, each cap its own. Meant for
+// smooth paths: at a sharp joint the ring stands on the halfway direction and the tube narrows.
 MeshBuild tube(const std::vector<Vec3>& path, int sides, float startRadius, float endRadius,
                bool caps = true);
 
@@ -102,10 +104,10 @@ MeshBuild tube(const std::vector<Vec3>& path, int sides, float startRadius, floa
 MeshBuild disc(float radius, int segments, int rings = 1, const Vec3& normal = {0, 0, 1});
 
 // A gear or saw blade: a toothed outline in the xy plane, from z = -thickness / 2 to
-// +thickness / 2 (thickness 0: the front face alone, facing +z). Each tooth spans 2 pi / teeth; its
-// outline climbs from innerRadius (the root circle, not a hole) to outerRadius over `rise` of the
-// tooth's angle, runs at outerRadius for `top`, falls back over `fall`, and stays at innerRadius
-// for the rest. Saw teeth: {0.8, 0, 0.2}. Teeth start at +x.
+// +thickness / 2 (thickness 0: the front face alone, facing +z). Each tooth spans 2 pi / teeth;
+// its outline climbs from innerRadius (the root circle, not a hole) to outerRadius over `rise`
+// of the tooth's angle, runs at outerRadius for `top`, falls back over `fall`, and stays at
+// innerRadius for the rest. Saw teeth: {0.8, 0, 0.2}. Teeth start at +x.
 // Faces walk the rim once in increasing angle, outline edge by outline edge: for each edge the
 // rim triangle at its start, the front triangle (from the centre), the back triangle, the rim
 // triangle at its end; so every face centre's angle about z is at least the previous face's.
@@ -163,11 +165,12 @@ void assignSmoothing(MeshBuild& mesh, const std::vector<uint32_t>& regionOfFace)
 
 // ---- 3DS objects and files ----------------------------------------------------------------
 
-// The object with identity local axes: vertices, texture coordinates, faces, words and one face
-// group per material name in order of first use (faces without a material join no group). The
-// program's drawing takes texture table entry j for object j, so in a textured model give every
-// object exactly one material. Throws std::length_error past 65535 vertices or faces and
-// std::invalid_argument when the record's arrays do not match or a corner is out of range.
+// The object with identity local axes (placeObject() gives it others): vertices, texture
+// coordinates, faces, words and one face group per material name in order of first use (faces
+// without a material join no group). The program's drawing takes texture table entry j for
+// object j, so in a textured model give every object exactly one material. Throws std::length_error
+// past 65535 vertices or faces and std::invalid_argument when the record's arrays do not match or a
+// corner is out of range.
 Model3dsObject toObject(const MeshBuild& mesh, const std::string& name);
 // The object's vertices (as stored, in world space), mapping (zeros when absent), faces, words
 // (1 when absent) and group materials.
@@ -192,9 +195,9 @@ bool sameTopology(const Model3dsObject& a, const Model3dsObject& b, std::string*
 
 // What would make the program read a model wrongly or not at all: object names over 18
 // characters or used twice (keyframer nodes find objects by name), material names over 19
-// characters, map names over 19 characters or without "JPG", face groups naming a material the
-// file lacks, objects of a textured model without exactly one material group, counts past
-// 65535, corners out of range, array sizes that differ. Empty when the model is sound.
+// characters, map names over 19 characters, colour maps without "JPG", face groups naming a
+// material the file lacks, objects of a textured model without exactly one material group,
+// counts past 65535, corners out of range, array sizes that differ. Empty when sound.
 std::vector<std::string> modelProblems(const Model3dsFile& model);
 // write3ds() after modelProblems(); throws std::invalid_argument listing the problems.
 std::vector<uint8_t> write3dsChecked(const Model3dsFile& model);
