@@ -10,7 +10,9 @@
 #include <GL/gl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +79,24 @@ inline RegionStats rowStats(const Frame& f, int y0, int y1, int x0 = 0, int x1 =
 // Writes the frame as a binary PPM (top row first), for looking at a failing test.
 void writePpm(const Frame& f, const std::string& path);
 
+// How far two frames of the same size lie apart, over every channel value.
+struct FrameDifference {
+    int largest = 0;      // largest difference in levels
+    double identical = 1; // share of channel values that are equal
+};
+
+inline FrameDifference compareFrames(const Frame& a, const Frame& b) {
+    FrameDifference d;
+    size_t same = 0;
+    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+        const int delta = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+        d.largest = std::max(d.largest, delta);
+        same += delta == 0 ? 1 : 0;
+    }
+    d.identical = a.rgb.empty() ? 1.0 : double(same) / double(a.rgb.size());
+    return d;
+}
+
 class SceneTest : public testgl::GlTest {
 protected:
     DemoContext& ctx = demoContext;
@@ -84,6 +104,14 @@ protected:
     static RenderTarget& target() {
         static RenderTarget shared;
         static bool made = tryCreateOffscreenBuffer(shared);
+        (void)made;
+        return shared;
+    }
+    // An offscreen buffer with the system's nominal 1024 x 1024 storage, to show that no pass
+    // reads beyond the 800 x 600 the program's buffer holds.
+    static RenderTarget& nominalTarget() {
+        static RenderTarget shared;
+        static bool made = tryCreateOffscreenBuffer(shared, kOffscreenSize, kOffscreenSize);
         (void)made;
         return shared;
     }
