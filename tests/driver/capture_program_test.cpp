@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "audio/music_player.h"
 #include "driver/frame_driver.h"
+#include "framework/scene_schedule.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,6 +177,41 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     }
 }
 
+// A video of the presentation lists one chapter per scene, from the frame the scene starts in.
+TEST_F(CaptureProgram, VideoListsAChapterPerScene) {
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0) {
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    }
+    const fs::path video = root / "film.mkv";
+    ProgramRun run = runBuilt("", data() + " --no-music --capture " + video.string() +
+                                      " --fps 2 --from 45 --to 47");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string chapters =
+        commandOutput("ffprobe -v error -show_chapters -of csv=p=0 " + video.string() + " 2>&1");
+    // Per chapter: id, time base, start, start time, end, end time, title.
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(chapters);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            fields.push_back(cell);
+        }
+        if (fields.size() == 7) {
+            rows.push_back(fields);
+        }
+    }
+    ASSERT_EQ(rows.size(), 2u) << chapters;
+    EXPECT_EQ(rows[0][6], "Logo");
+    EXPECT_DOUBLE_EQ(std::atof(rows[0][3].c_str()), 0.0);
+    EXPECT_EQ(rows[1][6], "Island");
+    // The logo hands over at 46.0 s, in the frame at 46.0 or 46.5 of this 2 fps capture from 45.
+    const double islandStart = std::atof(rows[1][3].c_str());
+    EXPECT_GE(islandStart, 1.0) << chapters;
+    EXPECT_LE(islandStart, 1.5) << chapters;
+    EXPECT_DOUBLE_EQ(std::atof(rows[1][5].c_str()), 2.5) << chapters;
+}
+
 TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
     struct Case {
         std::string environment, args, message;
@@ -193,6 +230,8 @@ TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
              Case{"", data() + folder + " --fps 0", "--fps: expected a whole number", 2},
              Case{"", data() + " --capture " + (root / "x.avi").string(),
                   "neither a folder (ending in /) nor", 2},
+             Case{"", data() + folder + " --scene lake",
+                  "--scene needs one of logo, island, moon, twirl, water, shark, not 'lake'", 2},
          }) {
         SCOPED_TRACE(c.args);
         ProgramRun run = runBuilt(c.environment, c.args);
@@ -200,6 +239,44 @@ TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
     EXPECT_FALSE(fs::exists(root / "v.mp4"));
+}
+
+// Each scene alone, as --scene plays it: only it is loaded, the clock starts at its place in the
+// schedule, the capture says when it starts, and no frame reports a GL error.
+TEST_F(CaptureProgram, EverySceneCanBeCapturedAlone) {
+    for (const SceneScheduleEntry& entry : kSceneSchedule) {
+        SCOPED_TRACE(entry.name);
+        const fs::path frames = root / entry.name;
+        char range[64];
+        std::snprintf(range, sizeof range, " --fps 2 --to %.2f", entry.firstActive + 1.0);
+        ProgramRun run = runBuilt("", data() + " --no-music --scene " + entry.name + " --capture " +
+                                          frames.string() + "/" + range);
+        ASSERT_EQ(run.code, 0) << run.output;
+        // Frames at start + 0.5 and start + 1.
+        EXPECT_EQ(countFiles(frames), 2u) << run.output;
+        char started[64];
+        std::snprintf(started, sizeof started, "%s starts at %.2f s", entry.name,
+                      entry.firstActive + 0.5);
+        EXPECT_NE(run.output.find(started), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("OpenGL error"), std::string::npos) << run.output;
+    }
+}
+
+// Without --to a capture always ends: a scene alone after its last frame, anything at the end of
+// the track.
+TEST_F(CaptureProgram, CaptureWithoutAnEndStopsAfterTheSceneOrTheTrack) {
+    ProgramRun moon = runBuilt("", data() + " --no-music --scene moon --fps 1 --capture " +
+                                       (root / "moon").string() + "/");
+    ASSERT_EQ(moon.code, 0) << moon.output;
+    EXPECT_NE(moon.output.find("moon ends at 16"), std::string::npos) << moon.output;
+    // 113 .. 167 s or 168 s: the moon scene's 55 seconds.
+    EXPECT_NEAR(double(countFiles(root / "moon")), 55.0, 1.0);
+
+    addTrack(); // 3 s long
+    ProgramRun full = runBuilt("", data() + " --fps 2 --capture " + (root / "full").string() + "/");
+    ASSERT_EQ(full.code, 0) << full.output;
+    // 0.5 .. 3.5 s: the first frame past the track ends it.
+    EXPECT_EQ(countFiles(root / "full"), 7u) << full.output;
 }
 
 // The music start-up failures, each with its box and exit code; with music off the sound system

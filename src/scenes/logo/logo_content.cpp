@@ -11,6 +11,7 @@
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -21,10 +22,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-double clamp01(double x) {
-    return std::clamp(x, 0.0, 1.0);
-}
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
