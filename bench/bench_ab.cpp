@@ -15,15 +15,15 @@
 //   region     clears only where the pass draws
 //   storage    the offscreen buffer's storage 800 x 600 instead of 1024 x 1024
 //   all, none  every saving, no saving
-// e.g. --baseline all --variant all,-strip measures the strip alone against the full pipeline.
+// e.g. --baseline all,-strip --variant all: what the strip gains within the full pipeline.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_ab [--scene logo] [--fps 15] [--from S] [--to S]
 //       [--stretch 5] [--baseline none] [--variant all] [--items]
 #include "audio/music_player.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
-#include "framework/handover.h"
 #include "framework/scene.h"
+#include "framework/scene_schedule.h"
 #include "framework/scene_table.h"
 #include "platform/platform.h"
 #include "render/effects.h"
@@ -46,20 +46,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The presentation's scenes with where they start and how long they run (presentation seconds).
-struct SceneEntry {
-    const char* name;
-    SceneFactory SceneFactories::*factory;
-    double start;
-    double length;
-};
-
-const SceneEntry kScenes[] = {
-    {"logo", &SceneFactories::logo, 0.0, 54.9},     {"island", &SceneFactories::island, 46.0, 70.6},
-    {"moon", &SceneFactories::moon, 112.8, 54.6},   {"twirl", &SceneFactories::twirl, 167.4, 79.6},
-    {"water", &SceneFactories::water, 240.6, 93.4}, {"shark", &SceneFactories::shark, 330.0, 140.3},
-};
 
 struct Setup {
     PipelineSavings savings;
@@ -241,21 +227,16 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const SceneEntry* entry = nullptr;
-    for (const SceneEntry& e : kScenes) {
-        if (sceneName == e.name) {
-            entry = &e;
-        }
-    }
+    SceneId id = SceneId::Logo;
     Setup setups[2];
-    if (entry == nullptr || !(sceneFactories.*(entry->factory)) || fps <= 0.0 ||
-        stretchSeconds <= 0.0 || !parseSetup(baselineText, setups[0]) ||
-        !parseSetup(variantText, setups[1])) {
-        std::fprintf(stderr, "bench_ab: no scene '%s' built, or a bad option\n", sceneName.c_str());
+    if (!sceneIdFromName(sceneName, id) || fps <= 0.0 || stretchSeconds <= 0.0 ||
+        !parseSetup(baselineText, setups[0]) || !parseSetup(variantText, setups[1])) {
+        std::fprintf(stderr, "bench_ab: a bad option (scenes: %s)\n", sceneNameList().c_str());
         return 2;
     }
-    from = from < 0.0 ? entry->start : from;
-    to = to < 0.0 ? entry->start + entry->length : to;
+    const SceneScheduleEntry& entry = scheduleEntry(id);
+    from = from < 0.0 ? entry.firstActive : from;
+    to = to < 0.0 ? entry.lastDrawn : to;
 
     RenderTarget small;
     RenderTarget big;
@@ -271,9 +252,12 @@ int main(int argc, char** argv) {
     ctx.renderTargetMode = 2;
     setOptimalEffectOptions();
     ctx.loadFilmTexture();
-    Scene* scene = (sceneFactories.*(entry->factory))();
-    scene->load(ctx);
-    setHandoverFlags(true, true, true, true, true, false);
+    buildScenes(ctx, kPreviewRunMode, nullptr, id); // as a preview of the scene builds it
+    Scene* scene = scheduledScene(id);
+    if (scene == nullptr) {
+        std::fprintf(stderr, "bench_ab: the %s scene is not built yet\n", entry.name);
+        return 2;
+    }
     musicPlayer.virtualClock = true;
     musicInit();
 
@@ -285,10 +269,10 @@ int main(int argc, char** argv) {
     passObserver = observe;
     std::printf("%s scene, fixed step 1/%g s, presentation %.1f .. %.1f s, frames alternating "
                 "A B B A (A baseline '%s', B variant '%s')\n",
-                entry->name, fps, from, to, setups[0].text.c_str(), setups[1].text.c_str());
+                entry.name, fps, from, to, setups[0].text.c_str(), setups[1].text.c_str());
     std::fflush(stdout);
     for (int frame = 0;; ++frame) {
-        const double presentation = entry->start + (frame + 1) * step;
+        const double presentation = entry.firstActive + frame * step;
         if (presentation > to) {
             break;
         }
