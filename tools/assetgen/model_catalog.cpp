@@ -67,6 +67,16 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 } // namespace
 
+// The scenes' model files (model_<scene>.cpp).
+Bytes sharkFaceModel();
+Bytes sharkMorphFaceModel();
+Bytes sharkSurroundModel();
+Bytes sharkApesModel();
+
 std::vector<PackAsset> modelAssets() {
-    return {modelAsset("meshes/lighttest.3ds", lightTest)};
+    return {modelAsset("meshes/lighttest.3ds", lightTest),
+            modelAsset("meshes/apes.3ds", sharkApesModel),
+            modelAsset("meshes/facebix.3ds", sharkFaceModel),
+            modelAsset("meshes/surround.3ds", sharkSurroundModel),
+            modelAsset("meshes/face2.3ds", sharkMorphFaceModel)};
 }
