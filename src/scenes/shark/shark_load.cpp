@@ -10,6 +10,7 @@
 #include "render/mesh_slots.h"
 #include "render/passes.h"
 #include "scenes/common/scene_helpers.h"
+#include "scenes/shark/shark_morph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,6 +178,7 @@ void SharkScene::load(DemoContext& ctx) {
     ctx.loadMesh(kSharkApesMesh, 1.0, "meshes/apes.3ds");
     ctx.loadMesh(kSharkMorphFaceMesh, 0.76, "meshes/face2.3ds");
     weldAndScaleMesh(meshSlot(ctx, kSharkApesMesh).mesh, 0.001f, 0.05f);
+    checkSharkMorphMeshes(ctx);
     createChains(*this);
     chainsPlaced = false;
 
