@@ -67,6 +67,18 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 } // namespace
 
+// The scenes' model files (model_<scene>.cpp).
+Bytes sharkCurlModel();
+Bytes sharkMiddleModel();
+Bytes sharkSwimmerModel();
+Bytes sharkSharksModel();
+Bytes sharkIntroModel();
+
 std::vector<PackAsset> modelAssets() {
-    return {modelAsset("meshes/lighttest.3ds", lightTest)};
+    return {modelAsset("meshes/lighttest.3ds", lightTest),
+            modelAsset("meshes/curlycurl.3ds", sharkCurlModel),
+            modelAsset("meshes/middle.3ds", sharkMiddleModel),
+            modelAsset("meshes/shark2.3ds", sharkSwimmerModel),
+            modelAsset("meshes/shark3.3ds", sharkSharksModel),
+            modelAsset("meshes/intro.3ds", sharkIntroModel)};
 }
