@@ -129,6 +129,46 @@ TEST_F(GlWindow, RefusedFullscreenAnsweredNoCloses) {
     EXPECT_EQ(glWindow(), nullptr);
 }
 
+// Full screen needs the exact mode: with only bigger ones the display would switch to one of them
+// and the 800 x 600 picture would no longer fill it.
+TEST(FullscreenModeCheck, OnlyTheExactTrueColourModeCounts) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayMode> modes;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"exact mode among others", {{1920, 1080, 24}, {800, 600, 24}, {640, 480, 24}}, true},
+        {"exact mode at 32 bits", {{800, 600, 32}}, true},
+        {"only bigger modes", {{1920, 1080, 24}, {1024, 768, 24}, {800, 640, 24}}, false},
+        {"same width, other height", {{800, 480, 24}, {800, 800, 24}}, false},
+        {"exact size, 16-bit colour only", {{800, 600, 16}}, false},
+        {"no modes at all", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(displayModesOffer(c.modes, 800, 600), c.offered) << c.what;
+    }
+}
+
+TEST_F(GlWindow, OnlyBiggerDisplayModesAskForTheWindowInstead) {
+    const std::vector<DisplayMode> bigger{{1920, 1080, 24}, {1024, 768, 24}};
+    platformFaults().displayModes = &bigger;
+    questionAnswer = MessageBoxAnswer::Yes;
+    ASSERT_TRUE(createGlWindow(kWindowTitle, 800, 600, 32, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "QRV GL ;-)");
+    EXPECT_FALSE(demoSettings.fullscreen);
+    EXPECT_FALSE(platformWindowIsFullscreen(glWindow()));
+    killGlWindow();
+
+    const std::vector<DisplayMode> exact{{1024, 768, 24}, {800, 600, 24}};
+    platformFaults().displayModes = &exact;
+    boxes.clear();
+    ASSERT_TRUE(createGlWindow(kWindowTitle, 800, 600, 32, true));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(platformWindowIsFullscreen(glWindow()));
+}
+
 TEST_F(GlWindow, FullscreenHidesTheCursorAndShutdownRestoresIt) {
     platformFaults().fullscreenMode = 2;
     ASSERT_TRUE(createGlWindow(kWindowTitle, 800, 600, 32, true));
@@ -331,6 +371,7 @@ TEST_F(GlWindow, EntryReturnsZeroWhenTheWindowCannotOpen) {
 
     resetShellState();
     platformFaults() = PlatformFaults();
+    platformFaults().fullscreenMode = 2; // the headless display has no 800 x 600 mode
     platformFaults().failCreateContext = true;
     boxes.clear();
     EXPECT_EQ(winMain(choices), 0);

@@ -8,9 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +21,40 @@ void printUsage(FILE* out) {
                  "  --scalar     use the scalar inverse DCT instead of the vector one\n"
                  "On a decoder error prints 'error CODE NAME' and exits with 1.\n",
                  assetScrambleMask);
+}
+
+// The whole file in one read when its size is known; a pipe is read to its end in pieces.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) {
+        return false;
+    }
+    bytes.clear();
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        const long size = std::ftell(in);
+        std::rewind(in);
+        if (size > 0) {
+            bytes.resize(size_t(size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+        }
+    }
+    uint8_t chunk[1 << 16];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+// RGB out of the decoder's 4-byte pixels.
+void packPixels(const uint8_t* row, int bpp, int width, uint8_t* rgb) {
+    for (int x = 0; x < width; ++x, row += bpp, rgb += 3) {
+        rgb[0] = row[0];
+        rgb[1] = row[1];
+        rgb[2] = row[2];
+    }
 }
 
 int reportDecoderError(int code) {
@@ -55,47 +86,20 @@ int runJpegDecode(const std::vector<std::string>& args) {
         return 2;
     }
 
-    AssetStream stream;
-    std::vector<uint8_t> plain;
-    std::unique_ptr<ByteSource> memory;
-    ByteSource* source = &stream;
-    if (scrambled) {
-        if (!stream.open(paths[0].c_str())) {
-            std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-    } else {
-        std::ifstream in(paths[0], std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        plain.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        memory = std::make_unique<MemoryByteSource>(plain.data(), plain.size());
-        source = memory.get();
+    std::vector<uint8_t> file;
+    if (!readWholeFile(paths[0], file)) {
+        std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
+                     std::strerror(errno));
+        return 1;
     }
-
-    JpegDecoder decoder(*source, !scalar);
+    MemoryByteSource source(file.data(), file.size(), scrambled ? assetScrambleMask : 0);
+    JpegDecoder decoder(source, !scalar);
     if (decoder.errorCode() != 0 || decoder.begin() != 0) {
         return reportDecoderError(decoder.errorCode());
     }
-    int width = decoder.width(), height = decoder.height();
-    int bpp = decoder.bytesPerPixel();
-    int channels = bpp == 1 ? 1 : 3;
-    std::vector<uint8_t> pixels;
-    pixels.reserve(size_t(width) * height * channels);
-    const uint8_t* row = nullptr;
-    int rowBytes = 0;
-    for (int y = 0; y < height; ++y) {
-        if (decoder.decodeRow(row, rowBytes) != 0) {
-            return reportDecoderError(decoder.errorCode());
-        }
-        for (int x = 0; x < width; ++x) {
-            pixels.insert(pixels.end(), row + x * bpp, row + x * bpp + channels);
-        }
-    }
+    const int width = decoder.width(), height = decoder.height();
+    const int bpp = decoder.bytesPerPixel();
+    const int channels = bpp == 1 ? 1 : 3;
 
     FILE* out = std::fopen(paths[1].c_str(), "wb");
     if (!out) {
@@ -103,8 +107,26 @@ int runJpegDecode(const std::vector<std::string>& args) {
                      std::strerror(errno));
         return 1;
     }
+    // Rows go out as they are decoded, through one large buffer: no whole-image copy.
+    std::vector<char> outBuffer(size_t(1) << 20);
+    std::setvbuf(out, outBuffer.data(), _IOFBF, outBuffer.size());
     std::fprintf(out, "%s\n%d %d\n255\n", channels == 1 ? "P5" : "P6", width, height);
-    bool written = std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    std::vector<uint8_t> packed(size_t(width) * channels);
+    bool written = true;
+    const uint8_t* row = nullptr;
+    int rowBytes = 0;
+    for (int y = 0; y < height && written; ++y) {
+        if (decoder.decodeRow(row, rowBytes) != 0) {
+            std::fclose(out);
+            return reportDecoderError(decoder.errorCode());
+        }
+        const uint8_t* bytes = row;
+        if (bpp != channels) {
+            packPixels(row, bpp, width, packed.data());
+            bytes = packed.data();
+        }
+        written = std::fwrite(bytes, 1, packed.size(), out) == packed.size();
+    }
     written = (std::fclose(out) == 0) && written;
     if (!written) {
         std::fprintf(stderr, "jpeg-decode: cannot write %s\n", paths[1].c_str());
