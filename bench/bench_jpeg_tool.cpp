@@ -36,6 +36,7 @@ double nowSeconds() {
 
 Timing runOnce(const std::vector<std::string>& command) {
     Timing timing;
+    std::fflush(stdout); // the child must not print what is still buffered here
     const double start = nowSeconds();
     const pid_t pid = fork();
     if (pid == 0) {

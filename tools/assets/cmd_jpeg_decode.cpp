@@ -1,15 +1,31 @@
 // jpeg-decode: decodes a JPEG with the program's own decoder and writes a binary PPM (P6) or, for
 // greyscale images, PGM (P5).
+//
+// Large pictures are what this tool is timed on, so the file is mapped (or read) in one go, and
+// rows are packed straight into a large output block that goes out with one write per block.
 #include "command_registry.h"
 
 #include "assets/asset_stream.h"
 #include "assets/jpeg_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TV_PACK_SSSE3 1
+#endif
 
 namespace {
 
@@ -23,34 +39,78 @@ void printUsage(FILE* out) {
                  assetScrambleMask);
 }
 
-// The whole file in one read when its size is known; a pipe is read to its end in pieces.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        return false;
-    }
-    bytes.clear();
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-        const long size = std::ftell(in);
-        std::rewind(in);
-        if (size > 0) {
-            bytes.resize(size_t(size));
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+// The input file's bytes: mapped when it is a regular file, else read to its end.
+class InputFile {
+public:
+    ~InputFile() {
+        if (mapped != nullptr) {
+            munmap(mapped, size);
         }
     }
-    uint8_t chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    bool open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* view =
+                mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (view != MAP_FAILED) {
+                mapped = view;
+                size = size_t(info.st_size);
+                ::close(fd);
+                return true;
+            }
+        }
+        uint8_t chunk[1 << 16];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
+            copy.insert(copy.end(), chunk, chunk + n);
+        }
+        const int readError = n < 0 ? errno : 0;
+        ::close(fd);
+        errno = readError;
+        size = copy.size();
+        return n == 0;
     }
-    const bool ok = !std::ferror(in);
-    std::fclose(in);
-    return ok;
-}
+    const uint8_t* data() const {
+        return mapped != nullptr ? static_cast<const uint8_t*>(mapped) : copy.data();
+    }
+    size_t bytes() const { return size; }
 
-// RGB out of the decoder's 4-byte pixels.
-void packPixels(const uint8_t* row, int bpp, int width, uint8_t* rgb) {
-    for (int x = 0; x < width; ++x, row += bpp, rgb += 3) {
+private:
+    void* mapped = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t> copy;
+};
+
+#if TV_PACK_SSSE3
+// Sixteen bytes (four R, G, B, 0 pixels) in, twelve out; the four bytes past them are scratch
+// that the next step overwrites.
+__attribute__((target("ssse3"))) int packPixelsSsse3(const uint8_t* row, int width, uint8_t* rgb) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, row += 16, rgb += 12) { // 16 bytes writable at rgb
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_shuffle_epi8(pixels, order));
+    }
+    return x;
+}
+#endif
+
+// RGB out of the decoder's R, G, B, 0 pixels.
+void packPixels(const uint8_t* row, int width, uint8_t* rgb) {
+    int x = 0;
+#if TV_PACK_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        x = packPixelsSsse3(row, width, rgb);
+        row += 4 * x;
+        rgb += 3 * x;
+    }
+#endif
+    for (; x < width; ++x, row += 4, rgb += 3) {
         rgb[0] = row[0];
         rgb[1] = row[1];
         rgb[2] = row[2];
@@ -86,13 +146,13 @@ int runJpegDecode(const std::vector<std::string>& args) {
         return 2;
     }
 
-    std::vector<uint8_t> file;
-    if (!readWholeFile(paths[0], file)) {
+    InputFile file;
+    if (!file.open(paths[0])) {
         std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
                      std::strerror(errno));
         return 1;
     }
-    MemoryByteSource source(file.data(), file.size(), scrambled ? assetScrambleMask : 0);
+    MemoryByteSource source(file.data(), file.bytes(), scrambled ? assetScrambleMask : 0);
     JpegDecoder decoder(source, !scalar);
     if (decoder.errorCode() != 0 || decoder.begin() != 0) {
         return reportDecoderError(decoder.errorCode());
@@ -107,12 +167,17 @@ int runJpegDecode(const std::vector<std::string>& args) {
                      std::strerror(errno));
         return 1;
     }
-    // Rows go out as they are decoded, through one large buffer: no whole-image copy.
-    std::vector<char> outBuffer(size_t(1) << 20);
-    std::setvbuf(out, outBuffer.data(), _IOFBF, outBuffer.size());
     std::fprintf(out, "%s\n%d %d\n255\n", channels == 1 ? "P5" : "P6", width, height);
-    std::vector<uint8_t> packed(size_t(width) * channels);
+    // About 1 MiB of whole rows (at least one), with slack for the packer's scratch bytes.
+    const size_t outRow = size_t(width) * channels;
+    const size_t blockRows = std::max<size_t>(1, (size_t(1) << 20) / outRow);
+    std::unique_ptr<uint8_t[]> block(new uint8_t[blockRows * outRow + 16]);
+    size_t filled = 0;
     bool written = true;
+    auto flush = [&] {
+        written = written && std::fwrite(block.get(), 1, filled, out) == filled;
+        filled = 0;
+    };
     const uint8_t* row = nullptr;
     int rowBytes = 0;
     for (int y = 0; y < height && written; ++y) {
@@ -120,13 +185,17 @@ int runJpegDecode(const std::vector<std::string>& args) {
             std::fclose(out);
             return reportDecoderError(decoder.errorCode());
         }
-        const uint8_t* bytes = row;
-        if (bpp != channels) {
-            packPixels(row, bpp, width, packed.data());
-            bytes = packed.data();
+        if (bpp == channels) {
+            std::memcpy(block.get() + filled, row, outRow);
+        } else {
+            packPixels(row, width, block.get() + filled);
         }
-        written = std::fwrite(bytes, 1, packed.size(), out) == packed.size();
+        filled += outRow;
+        if (filled + outRow > blockRows * outRow) {
+            flush();
+        }
     }
+    flush();
     written = (std::fclose(out) == 0) && written;
     if (!written) {
         std::fprintf(stderr, "jpeg-decode: cannot write %s\n", paths[1].c_str());
