@@ -301,11 +301,26 @@ TEST_F(GlWindow, CloseEndsTheLoopWithCodeZeroAfterRunningFrames) {
     EXPECT_FALSE(platformScreenSaverSuppressed());
 }
 
+// Looked at from inside the frames the loop runs: suppressed while they run, allowed again after.
 TEST_F(GlWindow, ScreenSaverIsSuppressedWhileTheLoopRuns) {
+    static std::vector<bool> seenInFrames;
+    seenInFrames.clear();
     ASSERT_TRUE(openWindowed());
-    platformSuppressScreenSaver(true);
-    EXPECT_TRUE(platformScreenSaverSuppressed());
-    platformSuppressScreenSaver(false);
+    EXPECT_FALSE(platformScreenSaverSuppressed());
+    const FrameDriverServices saved = frameDriverServices;
+    frameDriverServices.readCursor = [](double* x, double* y) {
+        seenInFrames.push_back(platformScreenSaverSuppressed());
+        *x = 400.0;
+        *y = 300.0;
+    };
+    platformScheduleEvent(4, simpleEvent(SyntheticKind::Close));
+    EXPECT_EQ(runMessageLoop(), 0);
+    frameDriverServices = saved;
+    ASSERT_FALSE(seenInFrames.empty());
+    for (bool suppressed : seenInFrames) {
+        EXPECT_TRUE(suppressed);
+    }
+    EXPECT_FALSE(platformScreenSaverSuppressed());
 }
 
 // Escape while minimised: the quit request is taken at once, the frame driver waits for the
