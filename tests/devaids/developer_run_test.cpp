@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +101,7 @@ TEST_F(DeveloperRun, CameraMarksReachTheFileAndStderrWhenEscapeEndsTheRun) {
     const std::string dirArg = dir.string();
     EXPECT_EXIT(
         {
+            alarm(60); // a run that ignores Escape fails by the alarm instead of hanging
             SyntheticEvent click;
             click.kind = SyntheticKind::ButtonDown;
             click.button = MouseButton::Middle;

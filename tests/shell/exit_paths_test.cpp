@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +157,7 @@ TEST_F(ExitPaths, EscapeDuringTheRunLeavesTheDesktopAsItWasFound) {
     const char* argv[] = {"tessarvane", "--no-dialog", "--no-music", "--data", dataDir.c_str()};
     EXPECT_EXIT(
         {
+            alarm(60); // a run that ignores Escape fails by the alarm instead of hanging
             setMessageBoxResponder(nullptr);
             sceneFactories.loading = makeProbeLoadingScene;
             platformFaults().fullscreenMode = 2;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -352,6 +353,7 @@ TEST_F(GlWindow, ProgramEndsWithCodeZeroOnEscapeAndOnClose) {
                           "--no-music", "--data",      dataDir.c_str()};
     EXPECT_EXIT(
         {
+            alarm(60); // a run that ignores Escape fails by the alarm instead of hanging
             platformScheduleEvent(3, keyEvent(SyntheticKind::KeyDown, kKeyEscape));
             std::exit(100 + runProgram(6, argv)); // Escape ends the process from the frame
         },
