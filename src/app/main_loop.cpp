@@ -90,6 +90,7 @@ int winMain(const CommandLine& given) {
         applyReleaseOverride(demoSettings);
         dialogWanted = true;
     }
+    applySceneChoice(choices, demoSettings);
     if (dialogWanted && !choices.skipDialog) {
         showSetupDialog();
     } else if (choices.skipDialog && demoSettings.releaseBuild) {

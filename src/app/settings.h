@@ -1,17 +1,19 @@
 // Run switches and the process-wide state of the application shell.
 #pragma once
 
+#include "framework/scene_schedule.h"
 #include "platform/keys.h"
 
 #include <cstdint>
 #include <string>
 
 struct DemoSettings {
-    bool releaseBuild = true;     // selects the release override and release-only behaviour
-    double quitFadeRate = 100.8;  // per second; the quit fade lasts 1 / rate seconds
-    bool musicEnabled = true;     // the dialog's "Music" box
-    int32_t runMode = -1;         // -1: preview of LogoScene alone; other values: full run
-    int32_t startSection = -4;    // developer jump on the first frame; below 0: none
+    bool releaseBuild = true;             // selects the release override and release-only behaviour
+    double quitFadeRate = 100.8;          // per second; the quit fade lasts 1 / rate seconds
+    bool musicEnabled = true;             // the dialog's "Music" box
+    int32_t runMode = -1;                 // -1: preview of one scene alone; other values: full run
+    SceneId previewScene = SceneId::Logo; // the scene a preview builds and plays
+    int32_t startSection = -4;            // developer jump on the first frame; below 0: none
     bool developerMode = true;    // no music sync, instant quit, music re-seek while warping
     bool windowActive = true;     // false while the window is minimised
     bool showSetupDialog = false; // show the setup dialog before the window opens

@@ -7,6 +7,7 @@
 #include "driver/frame_clock.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
+#include "framework/scene_schedule.h"
 #include "platform/message_box.h"
 
 #include <GL/gl.h>
@@ -39,6 +40,13 @@ bool initGlDefaults() {
     return true;
 }
 
+double presentationStartTime() {
+    if (demoSettings.runMode != -1) {
+        return 0.0;
+    }
+    return scheduleEntry(demoSettings.previewScene).firstActive;
+}
+
 void initDemo() {
     if (demoSettings.loadReportEnabled) {
         openLoadReport(demoContext,
@@ -57,8 +65,12 @@ void initDemo() {
     if (demoSettings.runMode != -1) {
         buildPresentationScenes(demoContext);
     }
+    const double startTime = presentationStartTime();
     if (demoSettings.musicEnabled) {
         startMusic();
+        if (startTime > 0.0) {
+            seekMusic(startTime);
+        }
     }
     loadDuration = clockElapsed() - loadStart;
     if (demoSettings.loadReportEnabled) {
@@ -71,7 +83,7 @@ void initDemo() {
                          developerFilePath(demoSettings.developerFilesDir, kFrameRateLogName),
                          kFrameRateLogSeconds);
     }
-    presentationTime = 0.0;
+    presentationTime = startTime;
     frameInputs.freeX = 0.0;
     frameInputs.freeY = 0.0;
     frameInputs.freeZ = 0.0;

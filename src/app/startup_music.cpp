@@ -11,3 +11,7 @@ void initMusic() {
 void startMusic() {
     musicStart();
 }
+
+void seekMusic(double seconds) {
+    musicSeek(seconds);
+}

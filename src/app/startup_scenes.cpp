@@ -16,6 +16,7 @@ void (*musicInitialiser())() {
 
 void setGpuProgramOptions() {
     setOptimalEffectOptions();
+    setEffectChecks(demoSettings.developerMode);
 }
 
 void buildLoadingScreen(DemoContext& ctx) {
@@ -30,7 +31,7 @@ void loadSharedTextures(DemoContext& ctx) {
 }
 
 void buildPreviewScenes(DemoContext& ctx) {
-    buildScenes(ctx, kPreviewRunMode, musicInitialiser());
+    buildScenes(ctx, kPreviewRunMode, musicInitialiser(), demoSettings.previewScene);
 }
 
 void buildPresentationScenes(DemoContext& ctx) {

@@ -1,7 +1,10 @@
 #include "driver/capture.h"
 
+#include "app/settings.h"
 #include "audio/music_player.h"
 #include "driver/frame_clock.h"
+#include "framework/scene.h"
+#include "framework/scene_table.h"
 #include "platform/frame_readback.h"
 
 #include <libdeflate.h>
@@ -350,9 +353,8 @@ void captureUseFixedClock(int fps) {
 }
 
 bool captureBeginRun(CaptureSink& sink, const CaptureOptions& options, std::string& error) {
-    // The presentation ends about here; only the progress line's estimate depends on it.
-    const double presentationEnd = 470.3;
-    if (!captureOpen(sink, options, presentationEnd, error))
+    // The track is not loaded yet; only the progress line's estimate depends on this.
+    if (!captureOpen(sink, options, captureExpectedEnd(0.0), error))
         return false;
     activeCapture = &sink;
     captureUseFixedClock(options.fps);
@@ -571,6 +573,12 @@ CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height
     const CaptureFrameAction action = captureFrameAction(sink, t);
     if (action == CaptureFrameAction::Finish)
         return CaptureStep::Done;
+    // A frame that went wrong is still written, but whoever captures should know which one.
+    if (const unsigned glError = takeGlError(); glError != 0 && !sink.glErrorReported) {
+        sink.glErrorReported = true;
+        endProgressLine(sink);
+        std::fprintf(stderr, "capture: OpenGL error 0x%04x in the frame at %.2f s\n", glError, t);
+    }
     if (action == CaptureFrameAction::Read) {
         CaptureFrame frame = captureTakeBuffer(sink, width, height);
         readBackFrame(width, height, frame.rgb.data());
@@ -597,6 +605,51 @@ bool captureFinishActive() {
         return true;
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
+}
+
+namespace {
+
+CaptureSink* scheduleSink = nullptr; // the sink whose watch is being updated
+
+void noteScheduleEvent(const ScheduleEvent& event) {
+    scheduleSink->scheduleEvents.push_back(event);
+    endProgressLine(*scheduleSink);
+    std::fprintf(stderr, "%s\n", describeScheduleEvent(event).c_str());
+    std::fflush(stderr);
+}
+
+bool previewing() {
+    return demoSettings.runMode == kPreviewRunMode;
+}
+
+// A run with nothing to end it still stops a little after the schedule's end.
+constexpr double kEndWithoutTrack = 480.0;
+
+} // namespace
+
+void captureWatchSchedule(CaptureSink& sink, double t) {
+    scheduleSink = &sink;
+    watchSchedule(sink.scheduleWatch, t, noteScheduleEvent);
+    scheduleSink = nullptr;
+}
+
+bool captureReachedNaturalEnd(const CaptureSink&, double t) {
+    if (previewing()) {
+        const Scene* scene = scheduledScene(demoSettings.previewScene);
+        if (scene != nullptr && scene->phase() == ScenePhase::Over) {
+            return true;
+        }
+    }
+    const double trackEnd = musicLength();
+    return t > (trackEnd > 0.0 ? trackEnd : kEndWithoutTrack);
+}
+
+double captureExpectedEnd(double trackLength) {
+    double end = kSceneSchedule.back().lastDrawn;
+    if (previewing()) {
+        end = scheduleEntry(demoSettings.previewScene).lastDrawn;
+    }
+    return trackLength > 0.0 ? std::min(end, trackLength) : end;
 }
 
 void captureAbort(CaptureSink& sink) {

@@ -7,6 +7,8 @@
 // from 0), frames after `to` end the capture.
 #pragma once
 
+#include "framework/scene_schedule.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -55,6 +57,10 @@ struct CaptureSink {
     // The music volume (0..255) while each written frame was shown; the muxed audio follows it,
     // so the video keeps the end-of-music and quit fades. Frames without an entry are at 255.
     std::vector<uint8_t> frameVolumes;
+    bool glErrorReported = false; // the first GL error of the run is reported, once
+    // Scene starts and ends seen so far, in the order they happened.
+    ScheduleWatch scheduleWatch;
+    std::vector<ScheduleEvent> scheduleEvents;
 
     // Encoding and writing run on one worker thread, a few frames behind the renderer.
     std::thread worker;
@@ -117,6 +123,16 @@ bool captureFinishWithTrack(CaptureSink& sink, std::string& error);
 // For the paths that end the process: finishes activeCapture, if any, with the track and reports
 // a failure on stderr. False when the capture failed (the process should then exit with 1).
 bool captureFinishActive();
+
+// After the scenes of a frame at presentation time t: notes every scene that started or ended
+// and the end of the presentation, and prints each on stderr ("island starts at 46.02 s").
+void captureWatchSchedule(CaptureSink& sink, double t);
+// Whether a capture without --to is complete after the frame at t: the previewed scene is over
+// (a preview of any scene but the last never ends by itself), or the track has ended.
+bool captureReachedNaturalEnd(const CaptureSink& sink, double t);
+// The presentation time a capture run is expected to reach (for progress): the previewed scene's
+// last frame or the presentation's end, and never past the end of the track.
+double captureExpectedEnd(double trackLength);
 
 // Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
 void captureAbort(CaptureSink& sink);

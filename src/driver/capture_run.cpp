@@ -81,7 +81,8 @@ int runCaptureLoop(CaptureSink& sink) {
             activeCapture = nullptr;
             return finishCapture(false);
         }
-        if (step == CaptureStep::Done) {
+        if (step == CaptureStep::Done ||
+            (sink.options.to < 0 && captureReachedNaturalEnd(sink, presentationTime))) {
             return finishCapture(true);
         }
         if (keys[kKeyEscape] && !quitting) {

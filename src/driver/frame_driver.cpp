@@ -88,7 +88,7 @@ void dispatchScenes() {
         timeStep = (frameInputs.wheel * kWarpFactor + 1.0) * timeStep;
         // Scenes draw through the offscreen buffer; until it exists there is nothing to render.
         if (sceneTable.target != nullptr) {
-            renderScene(sceneTable.logo);
+            renderScene(scheduledScene(demoSettings.previewScene));
         }
         return;
     }
@@ -218,6 +218,9 @@ void runFrame() {
         std::memcpy(frameInputs.spectrum, services.musicSpectrum(), sizeof frameInputs.spectrum);
     }
     dispatchScenes();
+    if (activeCapture != nullptr) {
+        captureWatchSchedule(*activeCapture, presentationTime);
+    }
 
     if (demoSettings.developerMode && demoSettings.musicEnabled && frameInputs.wheel > 0.05) {
         services.musicSeek(warpedTime);

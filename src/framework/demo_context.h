@@ -105,6 +105,7 @@ struct DemoContext {
     Vector3 cameraTarget;
     Vector3 cameraUp;
     CameraRecord previousCamera; // as the scene stored it after its last viewDepthFactor call
+    CameraRecord lightCamera;    // the projector of the shadowed pass, set by the active scene
     float lightPosition[3] = {0.0f, 0.0f, 0.0f};
     double lightAmbient[3] = {0.0, 0.0, 0.0};
     double ambientColour[3] = {0.0, 0.0, 0.0};
@@ -124,6 +125,14 @@ struct DemoContext {
     int32_t onlyObject = -1;   // -1 draws every object, k only object k
     float drawFraction = 1.0f; // fraction of each object's triangles that is drawn
     bool casterPass = false;   // true while the shadowed pass draws its casters
+    // Animation time every receiver draw passes to the mesh tracks; no scene changes it.
+    double meshAnimationTime = 0.0;
+
+    // Scene clocks: the active scene's step after its pacing, read by its layers.
+    double sceneStep = 0.0;
+    // When set, the scenes run their clocks, pacing and hand-over flags and draw nothing: the
+    // schedule can then be played through without a picture.
+    bool clockOnly = false;
 };
 
 // The scene camera as a record.

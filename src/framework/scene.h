@@ -1,10 +1,15 @@
 // The interface every scene implements. Operations in slot order; only render and load are
-// called by the framework.
+// called by the framework. phase() comes after the five slots: the schedule watch and the capture
+// ask it which scenes have started and which are over.
 #pragma once
 
 struct DemoContext;
 struct FrameInputs;
 struct RenderTarget;
+
+// Where a presentation scene stands after the last frame: waiting for its predecessor's flag,
+// active (its clock runs and it draws), or past its end condition (it draws nothing more).
+enum class ScenePhase { Waiting, Active, Over };
 
 class Scene {
 public:
@@ -16,6 +21,8 @@ public:
     virtual void reservedHookA() {}
     virtual void load(DemoContext& ctx) = 0;
     virtual void reservedHookB() {}
+    // The loading screen is never scheduled and stays Waiting.
+    virtual ScenePhase phase() const { return ScenePhase::Waiting; }
 
 protected:
     ~Scene() = default; // scenes live for the whole run and are never deleted

@@ -5,12 +5,17 @@
 #include "framework/handover.h"
 #include "framework/scene.h"
 #include "platform/platform.h"
+#include "scenes/island/island_scene.h"
 #include "scenes/loading/loading_scene.h"
 #include "scenes/logo/logo_scene.h"
+#include "scenes/moon/moon_scene.h"
+#include "scenes/shark/shark_scene.h"
+#include "scenes/twirl/twirl_scene.h"
+#include "scenes/water/water_scene.h"
 
 SceneTable sceneTable;
-// Scenes not written yet keep an empty entry and are not built.
-SceneFactories sceneFactories = {makeLoadingScene, makeLogoScene};
+SceneFactories sceneFactories = {makeLoadingScene, makeLogoScene,  makeIslandScene, makeWaterScene,
+                                 makeSharkScene,   makeTwirlScene, makeMoonScene};
 
 namespace {
 
@@ -30,17 +35,61 @@ std::array<Scene*, 6> scenesInRenderOrder() {
             sceneTable.twirl, sceneTable.shark,  sceneTable.water};
 }
 
+namespace {
+
+Scene** sceneEntry(SceneId id) {
+    switch (id) {
+    case SceneId::Logo:
+        return &sceneTable.logo;
+    case SceneId::Island:
+        return &sceneTable.island;
+    case SceneId::Moon:
+        return &sceneTable.moon;
+    case SceneId::Twirl:
+        return &sceneTable.twirl;
+    case SceneId::Water:
+        return &sceneTable.water;
+    case SceneId::Shark:
+        return &sceneTable.shark;
+    }
+    return &sceneTable.logo;
+}
+
+SceneFactory sceneFactory(SceneId id) {
+    switch (id) {
+    case SceneId::Logo:
+        return sceneFactories.logo;
+    case SceneId::Island:
+        return sceneFactories.island;
+    case SceneId::Moon:
+        return sceneFactories.moon;
+    case SceneId::Twirl:
+        return sceneFactories.twirl;
+    case SceneId::Water:
+        return sceneFactories.water;
+    case SceneId::Shark:
+        return sceneFactories.shark;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Scene* scheduledScene(SceneId id) {
+    return *sceneEntry(id);
+}
+
 void buildLoadingScene(DemoContext& ctx) {
     sceneTable.loading = buildAndLoad(sceneFactories.loading, ctx);
 }
 
-void buildScenes(DemoContext& ctx, int32_t runMode, void (*initMusic)()) {
+void buildScenes(DemoContext& ctx, int32_t runMode, void (*initMusic)(), SceneId previewed) {
     if (runMode == kPreviewRunMode) {
-        sceneTable.logo = buildAndLoad(sceneFactories.logo, ctx);
+        *sceneEntry(previewed) = buildAndLoad(sceneFactory(previewed), ctx);
         if (initMusic != nullptr) {
             initMusic();
         }
-        setHandoverFlags(true, true, true, true, true, false);
+        setPreviewHandoverFlags(previewed);
         return;
     }
     sceneTable.logo = buildAndLoad(sceneFactories.logo, ctx);

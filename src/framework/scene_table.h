@@ -2,6 +2,8 @@
 // that redraws the loading screen between asset loads.
 #pragma once
 
+#include "framework/scene_schedule.h"
+
 #include <array>
 #include <cstdint>
 
@@ -26,6 +28,8 @@ extern SceneTable sceneTable;
 // The presentation scenes in the frame driver's order: Logo, Island, Moon, Twirl, Shark, Water.
 // Scenes not built are null.
 std::array<Scene*, 6> scenesInRenderOrder();
+// The built scene of that kind, or null.
+Scene* scheduledScene(SceneId id);
 
 // Constructors of the scene classes. A scene class joins the presentation by filling its
 // entry in scene_table.cpp; an empty entry is skipped by the build sequence.
@@ -48,10 +52,12 @@ constexpr int32_t kPreviewRunMode = -1;
 void buildLoadingScene(DemoContext& ctx);
 
 // Builds and loads the presentation scenes, each loaded before the next is built:
-// preview (runMode -1): Logo, then initMusic; every flag but demoEnded set.
+// preview (runMode -1): the previewed scene alone, then initMusic; the flags of every scene
+// before it set (setPreviewHandoverFlags).
 // full: Logo, Island, Water, initMusic, Shark, Twirl, Moon; every flag cleared.
 // initMusic (may be null) is where the caller starts the music system when music is enabled.
-void buildScenes(DemoContext& ctx, int32_t runMode, void (*initMusic)());
+void buildScenes(DemoContext& ctx, int32_t runMode, void (*initMusic)(),
+                 SceneId previewed = SceneId::Logo);
 
 // Load-progress callback: renders the loading scene with progressStep x 0.728 as its step and
 // shows the frame at once.

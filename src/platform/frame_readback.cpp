@@ -20,3 +20,7 @@ void readBackFrame(int width, int height, uint8_t* rgb) {
     if (readFramebuffer != 0)
         glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
 }
+
+unsigned takeGlError() {
+    return glGetError();
+}

@@ -5,3 +5,7 @@
 
 // Fills `rgb` (width * height * 3 bytes) with tightly packed RGB rows, bottom row first.
 void readBackFrame(int width, int height, uint8_t* rgb);
+
+// The oldest error the current GL context has recorded and not yet reported (0 for none); it is
+// taken off the context's list.
+unsigned takeGlError();

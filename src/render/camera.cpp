@@ -81,12 +81,18 @@ void applyMaterialColours(DemoContext& ctx) {
 }
 
 double viewDepthFactor(DemoContext& ctx, const double* scale) {
+    // Scenes pass the frame step, which is 0 in a paused frame and may be negative when the
+    // clock is pulled back: no motion per second can be told then.
+    if (!(*scale > 0.0)) {
+        return 0.0;
+    }
     Vector3 direction = subtract(ctx.cameraTarget, ctx.cameraEye);
     normalize(direction);
     const Vector3 moved = subtract(ctx.cameraEye, ctx.previousCamera.eye);
     const double along =
         std::clamp(std::fabs(static_cast<double>(dot(moved, direction))), 0.0, 1.0);
-    return length(moved) * (1.0 / *scale) * 0.001 * along;
+    const double factor = length(moved) * (1.0 / *scale) * 0.001 * along;
+    return std::isfinite(factor) ? factor : 0.0;
 }
 
 void objectWorldMatrix(DemoContext& ctx, int32_t meshSlot, int32_t objectIndex, double time,

@@ -28,6 +28,7 @@ void applyLight(DemoContext& ctx);
 // Ambient and diffuse material colours with alpha `fade`, through colour material.
 void applyMaterialColours(DemoContext& ctx);
 // How far the eye moved along the view direction since previousCamera, scaled by 0.001 / scale.
+// 0 when scale is not positive or the result is not finite.
 double viewDepthFactor(DemoContext& ctx, const double* scale);
 
 // Object j's transform at the animation time as drawMeshWithEffect composes it, but without the

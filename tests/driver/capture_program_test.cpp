@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "audio/music_player.h"
 #include "driver/frame_driver.h"
+#include "framework/scene_schedule.h"
 #include "platform/audio.h"
 #include "platform/platform.h"
 
@@ -193,6 +194,8 @@ TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
              Case{"", data() + folder + " --fps 0", "--fps: expected a whole number", 2},
              Case{"", data() + " --capture " + (root / "x.avi").string(),
                   "neither a folder (ending in /) nor", 2},
+             Case{"", data() + folder + " --scene lake",
+                  "--scene needs one of logo, island, moon, twirl, water, shark, not 'lake'", 2},
          }) {
         SCOPED_TRACE(c.args);
         ProgramRun run = runBuilt(c.environment, c.args);
@@ -200,6 +203,44 @@ TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }
     EXPECT_FALSE(fs::exists(root / "v.mp4"));
+}
+
+// Each scene alone, as --scene plays it: only it is loaded, the clock starts at its place in the
+// schedule, the capture says when it starts, and no frame reports a GL error.
+TEST_F(CaptureProgram, EverySceneCanBeCapturedAlone) {
+    for (const SceneScheduleEntry& entry : kSceneSchedule) {
+        SCOPED_TRACE(entry.name);
+        const fs::path frames = root / entry.name;
+        char range[64];
+        std::snprintf(range, sizeof range, " --fps 2 --to %.2f", entry.firstActive + 1.0);
+        ProgramRun run = runBuilt("", data() + " --no-music --scene " + entry.name + " --capture " +
+                                          frames.string() + "/" + range);
+        ASSERT_EQ(run.code, 0) << run.output;
+        // Frames at start + 0.5 and start + 1.
+        EXPECT_EQ(countFiles(frames), 2u) << run.output;
+        char started[64];
+        std::snprintf(started, sizeof started, "%s starts at %.2f s", entry.name,
+                      entry.firstActive + 0.5);
+        EXPECT_NE(run.output.find(started), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("OpenGL error"), std::string::npos) << run.output;
+    }
+}
+
+// Without --to a capture always ends: a scene alone after its last frame, anything at the end of
+// the track.
+TEST_F(CaptureProgram, CaptureWithoutAnEndStopsAfterTheSceneOrTheTrack) {
+    ProgramRun moon = runBuilt("", data() + " --no-music --scene moon --fps 1 --capture " +
+                                       (root / "moon").string() + "/");
+    ASSERT_EQ(moon.code, 0) << moon.output;
+    EXPECT_NE(moon.output.find("moon ends at 16"), std::string::npos) << moon.output;
+    // 113 .. 167 s or 168 s: the moon scene's 55 seconds.
+    EXPECT_NEAR(double(countFiles(root / "moon")), 55.0, 1.0);
+
+    addTrack(); // 3 s long
+    ProgramRun full = runBuilt("", data() + " --fps 2 --capture " + (root / "full").string() + "/");
+    ASSERT_EQ(full.code, 0) << full.output;
+    // 0.5 .. 3.5 s: the first frame past the track ends it.
+    EXPECT_EQ(countFiles(root / "full"), 7u) << full.output;
 }
 
 // The music start-up failures, each with its box and exit code; with music off the sound system

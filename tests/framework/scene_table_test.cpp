@@ -96,6 +96,33 @@ TEST_F(SceneTableTest, PreviewBuildsOnlyLogoAndOpensEveryHandOverButTheEnd) {
     EXPECT_EQ(sceneTable.island, nullptr);
 }
 
+TEST_F(SceneTableTest, PreviewOfALaterSceneBuildsItAloneWithItsPredecessorsFlagsSet) {
+    struct Case {
+        SceneId scene;
+        std::string name;
+        std::vector<bool> flags; // logo, island, moon, twirl, water, ended
+    };
+    const Case cases[] = {
+        {SceneId::Island, "Island", {true, false, false, false, false, false}},
+        {SceneId::Moon, "Moon", {true, true, false, false, false, false}},
+        {SceneId::Twirl, "Twirl", {true, true, true, false, false, false}},
+        {SceneId::Water, "Water", {true, true, true, true, false, false}},
+        {SceneId::Shark, "Shark", {true, true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        sceneTable = SceneTable{};
+        setHandoverFlags(true, true, true, true, true, true);
+        buildScenes(demoContext, kPreviewRunMode, nullptr, c.scene);
+        EXPECT_EQ(events, (std::vector<std::string>{"new " + c.name, "load " + c.name}));
+        EXPECT_EQ(flags(), c.flags);
+        ASSERT_NE(scheduledScene(c.scene), nullptr);
+        EXPECT_EQ(static_cast<RecordingScene*>(scheduledScene(c.scene))->name_, c.name);
+        EXPECT_EQ(sceneTable.logo, nullptr);
+    }
+}
+
 TEST_F(SceneTableTest, ScenesNotYetAvailableAndMusicOffAreSkipped) {
     sceneFactories.island = nullptr;
     sceneFactories.moon = nullptr;

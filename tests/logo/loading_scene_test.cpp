@@ -3,7 +3,7 @@
 #include "framework/frame_inputs.h"
 #include "scenes/loading/loading_scene.h"
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 

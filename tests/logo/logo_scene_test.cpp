@@ -5,7 +5,7 @@
 #include "framework/handover.h"
 #include "scenes/logo/logo_scene.h"
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -42,42 +42,19 @@ TEST(LogoClock, HandsOverAtFortySixSecondsOnASixtyFpsStep) {
 
 class LogoSceneTest : public scenetest::SceneTest {
 protected:
-    void SetUp() override {
-        scenetest::SceneTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        ctx.loadFilmTexture();
-        logoDone = false;
-        // A steady mid-level spectrum, as music would give.
-        for (float& bin : inputs.spectrum) {
-            bin = 0.08f;
-        }
-    }
-
+    // Loaded as a preview loads it, but with logoDone clear: the tests watch the scene set it.
     std::unique_ptr<LogoScene> loadedScene() {
-        auto scene = std::make_unique<LogoScene>();
-        scene->load(ctx);
+        auto scene = loadScene<LogoScene>(SceneId::Logo);
+        logoDone = false;
         return scene;
     }
 
-    // Renders frames n = first .. last at presentation time n / fps.
+    // Renders `frames` frames on a step of 1 / fps.
     void play(LogoScene& scene, int frames, double fps) {
         for (int n = 0; n < frames; ++n) {
-            double step = 1.0 / fps;
-            scene.render(&step, target(), ctx, &inputs);
+            renderFrame(scene, 1.0 / fps);
         }
     }
-
-    Frame keep(const std::string& name) {
-        Frame f = frame();
-        if (const char* dir = std::getenv("TV_LOGO_FRAMES")) {
-            scenetest::writePpm(f, std::string(dir) + "/" + name + ".ppm");
-        }
-        return f;
-    }
-
-    FrameInputs inputs;
 };
 
 TEST_F(LogoSceneTest, FirstMinuteShowsWhatTheSceneDescribes) {
@@ -92,7 +69,7 @@ TEST_F(LogoSceneTest, FirstMinuteShowsWhatTheSceneDescribes) {
         const int target = static_cast<int>(second * kFps);
         play(*scene, target - played, kFps);
         played = target;
-        frames[std::to_string(second)] = keep("p" + std::to_string(second));
+        frames[std::to_string(second)] = keep("logo-" + std::to_string(second));
     }
 
     // 1 s: black under the film grain; the beams have not started growing.
@@ -129,7 +106,7 @@ TEST_F(LogoSceneTest, ZeroStepKeepsTheBeamsFrozenAndThePictureBlack) {
     auto scene = loadedScene();
     for (int n = 0; n < 3; ++n) {
         double step = 0.0;
-        scene->render(&step, target(), ctx, &inputs);
+        renderFrame(*scene, step);
     }
     EXPECT_EQ(scene->localTime, -5.9);
     EXPECT_EQ(scene->frameCount, 3);
@@ -144,7 +121,7 @@ TEST_F(LogoSceneTest, AfterItsEndEveryRenderOnlyClears) {
     auto scene = loadedScene();
     scene->clockSum = 49.05;
     double step = 0.1;
-    scene->render(&step, target(), ctx, &inputs); // the last drawing frame: t = 49.15
+    renderFrame(*scene, step); // the last drawing frame: t = 49.15
     EXPECT_NEAR(scene->localTime, 49.15, 1e-9);
     EXPECT_TRUE(logoDone);
     const int frames = scene->frameCount;
@@ -152,7 +129,7 @@ TEST_F(LogoSceneTest, AfterItsEndEveryRenderOnlyClears) {
     glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    scene->render(&step, target(), ctx, &inputs);
+    renderFrame(*scene, step);
     EXPECT_NEAR(scene->localTime, 49.15, 1e-9) << "the clock no longer advances";
     EXPECT_EQ(scene->frameCount, frames);
     EXPECT_EQ(rowStats(frame(), 0, 600).maximum, 0) << "cleared to black";

@@ -3,7 +3,7 @@
 #include "platform/gpu_programs.h"
 #include "render/effects.h"
 
-#include "scene_fixture.h"
+#include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
 

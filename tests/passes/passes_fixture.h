@@ -7,6 +7,7 @@
 #include "render/mesh_slots.h"
 #include "render/render_target.h"
 #include "support/gl_context.h"
+#include "support/scene_fixture.h"
 
 #include <GL/gl.h>
 
@@ -111,25 +112,13 @@ inline TextureImage readTexture(GLuint name) {
     return image;
 }
 
-// The test window's context with an offscreen buffer made on it once for the whole program.
-class PassTest : public testgl::GlTest {
+// The shared offscreen test context with the object state of the passes reset before each test.
+class PassTest : public scenetest::OffscreenTest {
 protected:
-    DemoContext& ctx = demoContext;
-
-    static RenderTarget& target() {
-        static RenderTarget shared;
-        static bool made = tryCreateOffscreenBuffer(shared);
-        (void)made;
-        return shared;
-    }
-
     void SetUp() override {
-        testgl::GlTest::SetUp();
+        scenetest::OffscreenTest::SetUp();
         if (IsSkipped()) {
             return;
-        }
-        if (target().bufferRC == nullptr) {
-            GTEST_SKIP() << "no offscreen buffer";
         }
         ctx.objectOffset = Vector3(0, 0, 0);
         ctx.objectAngle = 0.0;
@@ -142,13 +131,6 @@ protected:
         ctx.nearPlane = 1.5;
         ctx.farPlane = 100.0;
         ctx.screenCopySize = 512;
-    }
-
-    // Back to the window context, flushing the offscreen one, with the state GlTest expects.
-    void TearDown() override {
-        if (target().windowRC != nullptr) {
-            platformMakeGlCurrent(target().windowDC, target().windowRC);
-        }
     }
 
     // Puts a GL texture name into a texture slot.

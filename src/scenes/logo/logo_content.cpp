@@ -10,6 +10,7 @@
 #include "render/effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -20,10 +21,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-double clamp01(double x) {
-    return std::clamp(x, 0.0, 1.0);
-}
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));

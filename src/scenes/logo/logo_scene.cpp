@@ -9,6 +9,7 @@
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -21,10 +22,6 @@ LogoScene* activeLogoScene = nullptr;
 
 namespace {
 
-double clamp01(double x) {
-    return std::clamp(x, 0.0, 1.0);
-}
-
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
@@ -32,23 +29,6 @@ void colour3(double r, double g, double b) {
 void colour4(double r, double g, double b, double a) {
     glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
               static_cast<float>(a));
-}
-
-void clampRenderTexture(DemoContext& ctx, int32_t slot) {
-    bindTexture(ctx, slot);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-}
-
-// The projector camera the other scenes share: the camera with the eye moved 8 units along -x,
-// then put 23 units from the origin.
-CameraRecord shiftedLightCamera(const DemoContext& ctx) {
-    CameraRecord light = sceneCamera(ctx);
-    light.eye = Vector3(light.eye.x - 8.0f, light.eye.y, light.eye.z);
-    normalize(light.eye);
-    light.eye = Vector3(light.eye.x * 23.0f, light.eye.y * 23.0f, light.eye.z * 23.0f);
-    return light;
 }
 
 void setSceneCamera(LogoScene& scene, DemoContext& ctx, double t) {
@@ -60,7 +40,7 @@ void setSceneCamera(LogoScene& scene, DemoContext& ctx, double t) {
     const double zero = 0.0;
     const double one = 1.0;
     setCamera(ctx, &eyeX, &eyeY, &eyeZ, &zero, &zero, &zero, &zero, &one, &zero);
-    scene.lightCamera = shiftedLightCamera(ctx);
+    setShiftedLightCamera(ctx);
 }
 
 void runGlowPasses(LogoScene& scene, DemoContext& ctx, RenderTarget& target, double g) {
@@ -163,8 +143,7 @@ void LogoScene::load(DemoContext& ctx) {
     const int32_t renderTextures[3][2] = {
         {kLogoGlowA, 128}, {kLogoGlowB, 128}, {kLogoScreenCopy, 1024}};
     for (const auto& texture : renderTextures) {
-        ctx.createRenderTexture(slot(texture[0]), texture[1], texture[1]);
-        clampRenderTexture(ctx, slot(texture[0]));
+        createClampedRenderTexture(ctx, slot(texture[0]), texture[1], texture[1]);
     }
     ctx.loadTexture("textures/gradient13.jpg", slot(kLogoGradient));
     ctx.loadTexture("textures/blob41b.jpg", slot(kLogoBlob));
@@ -180,13 +159,28 @@ void LogoScene::load(DemoContext& ctx) {
     clockSum = 0.0;
     seedRandom(11);
     network.build();
+    startClock();
+}
+
+void LogoScene::startClock() {
+    localTime = 0.0;
+    frameCount = 0;
     clockSum = kLogoStartTime;
+}
+
+ScenePhase LogoScene::phase() const {
+    if (frameCount == 0) {
+        return ScenePhase::Waiting;
+    }
+    return localTime > kLogoEndTime ? ScenePhase::Over : ScenePhase::Active;
 }
 
 void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                        FrameInputs* frame) {
     if (localTime > kLogoEndTime) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (!ctx.clockOnly) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
         return;
     }
     const double step = *timeStep;
@@ -195,6 +189,9 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     inputs = *frame;
     ctx.currentInputs = &inputs;
     frameCount += 1;
+    if (ctx.clockOnly) {
+        return;
+    }
     activeLogoScene = this;
     ctx.nearPlane = 0.01;
     ctx.farPlane = 50.0;
@@ -226,13 +223,13 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
 
     restoreWindowProjection(ctx, target);
     disableProfiles(ctx);
-    gluLookAt(1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
+    lookAtWindowOverlay();
     composeCopyAndGlow(*this, ctx, t, g);
     composeLogo(*this, ctx, t);
     fadeFromBlack(t);
     glPopMatrix();
 
-    seedRandom(static_cast<uint32_t>(static_cast<int64_t>(t * 100000.0)));
+    seedRandom(seedFromValue(t * 100000.0));
     const double v = easePulse(clamp01((t - 33.0) * 0.3), 2.0);
     drawGrain(0.2 - 2.0 * v, ctx);
     glDisable(GL_SCISSOR_TEST);

@@ -42,6 +42,10 @@ public:
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
+    ScenePhase phase() const override;
+
+    // The clock values load leaves: the clock starts at -5.9 s.
+    void startClock();
 
     double localTime = 0.0; // equals clockSum after every active render
     double clockSum = 0.0;
@@ -49,7 +53,6 @@ public:
     int32_t slotBase = 100;
     BeamNetwork network;
     FrameInputs inputs;
-    CameraRecord lightCamera; // the projector camera; nothing in this scene draws with it
 
     int32_t slot(int32_t offset) const { return slotBase + offset; }
     // Adds the frame step to the clock and sets logoDone once past the hand-over; returns the

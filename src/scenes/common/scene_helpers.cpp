@@ -1,0 +1,106 @@
+#include "scenes/common/scene_helpers.h"
+
+#include "framework/demo_context.h"
+#include "math/spline.h"
+#include "render/camera.h"
+#include "render/primitives.h"
+#include "render/render_target.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+} // namespace
+
+double speedBump(double x, double k) {
+    return std::max(0.0, std::min(1.0, k * std::sin(kPi * clamp01(x))));
+}
+
+CameraKey cameraKey(double eyeX, double eyeY, double eyeZ, double targetX, double targetY,
+                    double targetZ, double upX, double upY, double upZ) {
+    auto f = [](double v) { return static_cast<float>(v); };
+    return CameraKey{Vector3(f(eyeX), f(eyeY), f(eyeZ)),
+                     Vector3(f(targetX), f(targetY), f(targetZ)), Vector3(f(upX), f(upY), f(upZ))};
+}
+
+void setCameraKey(DemoContext& ctx, const CameraKey& key) {
+    ctx.cameraEye = key.eye;
+    ctx.cameraTarget = key.target;
+    ctx.cameraUp = key.up;
+}
+
+double cameraKeyWeight(double t, double start, double rate, double exponent) {
+    return easePulse(clamp01((t - start) * rate), exponent);
+}
+
+void blendCameraKey(DemoContext& ctx, double weight, const CameraKey& key) {
+    const Vector3 from[3] = {ctx.cameraEye, ctx.cameraTarget, ctx.cameraUp};
+    const Vector3 to[3] = {key.eye, key.target, key.up};
+    Vector3 out[3];
+    lerpTriangle(out, weight, from, to);
+    ctx.cameraEye = out[0];
+    ctx.cameraTarget = out[1];
+    ctx.cameraUp = out[2];
+}
+
+void setShiftedLightCamera(DemoContext& ctx) {
+    CameraRecord light = sceneCamera(ctx);
+    light.eye = Vector3(light.eye.x - 8.0f, light.eye.y, light.eye.z);
+    normalize(light.eye);
+    light.eye = Vector3(light.eye.x * 23.0f, light.eye.y * 23.0f, light.eye.z * 23.0f);
+    ctx.lightCamera = light;
+}
+
+void lookAtWindowOverlay() {
+    gluLookAt(1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
+}
+
+int32_t zoomBlurCount(double n) {
+    if (!(n > 1.0)) {
+        return 1;
+    }
+    return static_cast<int32_t>(std::min(n, 12.0));
+}
+
+void drawZoomBlurCopies(int32_t count) {
+    const double grey = 0.9 / count;
+    const float g = static_cast<float>(grey);
+    const double angle = 0.0;
+    for (int32_t k = 0; k < count; ++k) {
+        const double s = 1.3 + (count - 1) * 0.125 * (k - count / 2) * (1.0 / 70.0);
+        glColor3f(g, g, g);
+        drawScreenCopyBillboard(800, &angle, &s, &s);
+    }
+}
+
+void clampTextureEdges(DemoContext& ctx, int32_t slot) {
+    bindTexture(ctx, slot);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+
+void createClampedRenderTexture(DemoContext& ctx, int32_t slot, int32_t width, int32_t height) {
+    ctx.createRenderTexture(slot, width, height);
+    clampTextureEdges(ctx, slot);
+}
+
+uint32_t seedFromValue(double value) {
+    if (!std::isfinite(value)) {
+        return 0;
+    }
+    const double whole = std::trunc(value);
+    // Reduce modulo 2^32 in double first: values beyond the int64 range stay defined.
+    const double wrapped = std::fmod(whole, 4294967296.0);
+    return static_cast<uint32_t>(static_cast<int64_t>(wrapped));
+}
+
+uint32_t wrappedSeedProduct(int32_t n, uint32_t factor) {
+    return static_cast<uint32_t>(n) * factor;
+}

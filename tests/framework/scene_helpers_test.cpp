@@ -1,0 +1,96 @@
+// The helpers every scene shares, where a slip would show in every scene: the pacing curve, the
+// camera key blend, the zoom-blur count, seeds from times and the guarded view-depth factor.
+#include "framework/demo_context.h"
+#include "math/spline.h"
+#include "render/camera.h"
+#include "scenes/common/scene_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+TEST(SceneHelpers, SpeedBumpRisesToItsCapAndNeverGoesNegative) {
+    EXPECT_DOUBLE_EQ(speedBump(0.5, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(speedBump(0.5, 0.4), 0.4);
+    EXPECT_NEAR(speedBump(1.0 / 6.0, 1.0), 0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(speedBump(0.1, 5.0), 1.0); // 5 sin(0.1 pi) > 1: capped
+    EXPECT_DOUBLE_EQ(speedBump(-2.0, 3.0), 0.0);
+    EXPECT_NEAR(speedBump(1.0, 3.0), 0.0, 1e-12);
+    EXPECT_DOUBLE_EQ(speedBump(0.5, -1.0), 0.0);
+}
+
+TEST(SceneHelpers, FracKeepsTheSignOfItsArgument) {
+    EXPECT_DOUBLE_EQ(frac(2.25), 0.25);
+    EXPECT_DOUBLE_EQ(frac(-2.25), -0.25);
+    EXPECT_DOUBLE_EQ(clamp01(1.5), 1.0);
+    EXPECT_DOUBLE_EQ(clamp01(-0.5), 0.0);
+}
+
+TEST(SceneHelpers, CameraKeysBlendEyeTargetAndUpByTheirEasedWeight) {
+    DemoContext& ctx = demoContext;
+    setCameraKey(ctx, cameraKey(0, 0, 0, 1, 1, 1, 0, 1, 0));
+    blendCameraKey(ctx, 0.25, cameraKey(4, 8, -4, 1, 1, 5, 0, 0, 1));
+    EXPECT_FLOAT_EQ(ctx.cameraEye.x, 1.0f);
+    EXPECT_FLOAT_EQ(ctx.cameraEye.y, 2.0f);
+    EXPECT_FLOAT_EQ(ctx.cameraEye.z, -1.0f);
+    EXPECT_FLOAT_EQ(ctx.cameraTarget.z, 2.0f);
+    EXPECT_FLOAT_EQ(ctx.cameraUp.y, 0.75f);
+    EXPECT_FLOAT_EQ(ctx.cameraUp.z, 0.25f);
+    // Before its start a key weighs nothing, from start + 1/rate fully; easePulse in between.
+    EXPECT_DOUBLE_EQ(cameraKeyWeight(10.0, 12.5, 0.15, 7.0), 0.0);
+    EXPECT_DOUBLE_EQ(cameraKeyWeight(30.0, 12.5, 0.15, 7.0), 1.0);
+    EXPECT_NEAR(cameraKeyWeight(15.0, 12.5, 0.25, 2.0), easePulse(0.625, 2.0), 1e-15);
+}
+
+TEST(SceneHelpers, ProjectorSitsTwentyThreeUnitsOutAlongTheShiftedEye) {
+    DemoContext& ctx = demoContext;
+    setCameraKey(ctx, cameraKey(11, 3, 4, 0, 0, 0, 0, 1, 0));
+    setShiftedLightCamera(ctx);
+    // (11 - 8, 3, 4) = (3, 3, 4), length sqrt(34).
+    const float k = 23.0f / std::sqrt(34.0f);
+    EXPECT_NEAR(ctx.lightCamera.eye.x, 3.0f * k, 1e-5);
+    EXPECT_NEAR(ctx.lightCamera.eye.z, 4.0f * k, 1e-5);
+    EXPECT_FLOAT_EQ(ctx.lightCamera.up.y, 1.0f);
+}
+
+TEST(SceneHelpers, ZoomBlurCountIsClampedToOneToTwelveAndTruncated) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double n;
+        int count;
+    } cases[] = {{0.0, 1}, {-3.0, 1}, {nan, 1}, {1.99, 1}, {2.0, 2}, {11.9, 11}, {40.0, 12}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(zoomBlurCount(c.n), c.count) << c.n;
+    }
+}
+
+TEST(SceneHelpers, SeedsTruncateTowardZeroAndWrapInThirtyTwoBits) {
+    EXPECT_EQ(seedFromValue(12.9), 12u);
+    EXPECT_EQ(seedFromValue(-1.5), 0xFFFFFFFFu);
+    EXPECT_EQ(seedFromValue(4294967296.0 + 7.5), 7u);
+    EXPECT_EQ(seedFromValue(std::numeric_limits<double>::infinity()), 0u);
+    // f x 1 000 000 000 for a face index past 4: beyond the signed range, wrapped.
+    EXPECT_EQ(wrappedSeedProduct(5, 1000000000u), 705032704u);
+    EXPECT_EQ(wrappedSeedProduct(2147, 1000000000u),
+              uint32_t(uint64_t(2147) * 1000000000u % 4294967296u));
+}
+
+TEST(SceneHelpers, ViewDepthFactorIsZeroWhenTheStepCannotMeasureMotion) {
+    DemoContext& ctx = demoContext;
+    setCameraKey(ctx, cameraKey(0, 0, 10, 0, 0, 0, 0, 1, 0));
+    ctx.previousCamera = sceneCamera(ctx);
+    ctx.previousCamera.eye = Vector3(0, 0, 12); // moved 2 units straight along the view
+    const double good = 0.02;
+    EXPECT_NEAR(viewDepthFactor(ctx, &good), 2.0 / 0.02 * 0.001, 1e-9);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (double step : {0.0, -0.01, nan, 1e-320}) {
+        SCOPED_TRACE(step);
+        const double factor = viewDepthFactor(ctx, &step);
+        EXPECT_TRUE(std::isfinite(factor));
+        EXPECT_GE(factor, 0.0);
+        if (!(step > 0.0)) {
+            EXPECT_EQ(factor, 0.0);
+        }
+    }
+}
