@@ -165,10 +165,15 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     const std::string streams = commandOutput(probe);
     EXPECT_NE(streams.find("codec_type=video"), std::string::npos) << streams;
     EXPECT_NE(streams.find("codec_type=audio"), std::string::npos) << streams;
-    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound.
+    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound. (The chapters make a
+    // data stream of their own, not counted here.)
     std::vector<double> durations;
     for (size_t at = streams.find("duration="); at != std::string::npos;
          at = streams.find("duration=", at + 1)) {
+        const size_t type = streams.rfind("codec_type=", at);
+        if (type != std::string::npos && streams.compare(type, 15, "codec_type=data") == 0) {
+            continue;
+        }
         durations.push_back(std::atof(streams.c_str() + at + 9));
     }
     ASSERT_EQ(durations.size(), 2u) << streams;
