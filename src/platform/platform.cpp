@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/audio.h"
+#include "platform/builtin_programs.h"
 #include "platform/keys.h"
 
 #include <SDL.h>
@@ -383,6 +384,7 @@ bool platformDeleteContext(PlatformWindow* window) {
     if (faults.failDeleteContext) {
         return false;
     }
+    builtInForgetGlContext(window->context);
     SDL_GL_DeleteContext(window->context);
     window->context = nullptr;
     return true;
