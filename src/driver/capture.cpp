@@ -2,15 +2,15 @@
 
 #include "app/settings.h"
 #include "audio/music_player.h"
-#include "driver/fast_deflate.h"
 #include "driver/frame_clock.h"
 #include "framework/scene.h"
 #include "framework/scene_table.h"
 #include "platform/frame_readback.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -155,8 +155,7 @@ void putPngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* d
     const size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + typeAt, uInt(size + 4));
-    putBigEndian32(out, uint32_t(crc));
+    putBigEndian32(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
 }
 
 std::string framePath(const CaptureSink& sink, int64_t index) {
@@ -296,6 +295,20 @@ std::vector<int16_t> fadedRange(const CaptureSink& sink, const int16_t* pcm, siz
     return out;
 }
 
+// Writes the chapter list beside the video; empty when there are none or it cannot be written.
+std::string writeChapterFile(const CaptureSink& sink) {
+    const std::vector<CaptureChapter> chapters = captureChapters(sink);
+    if (chapters.empty()) {
+        return "";
+    }
+    const std::string path = sink.options.path + ".chapters.txt";
+    const std::string text = chapterMetadata(chapters);
+    if (!writeFile(path, std::vector<uint8_t>(text.begin(), text.end()))) {
+        return "";
+    }
+    return path;
+}
+
 bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
               std::string& error) {
     int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
@@ -316,9 +329,13 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
         return false;
     }
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-i",     sink.videoTemp, "-i",        wav,     "-map",
-                                     "0:v:0",  "-map",         "1:a:0",     "-c:v",  "copy",
-                                     "-c:a",   "aac",          "-b:a",      "192k"};
+                                     "-i",     sink.videoTemp, "-i",        wav};
+    const std::string chapters = writeChapterFile(sink);
+    if (!chapters.empty()) {
+        args.insert(args.end(), {"-i", chapters, "-map_metadata", "2", "-map_chapters", "2"});
+    }
+    args.insert(args.end(),
+                {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k"});
     if (endsWith(sink.options.path, ".mp4") || endsWith(sink.options.path, ".mov")) {
         args.push_back("-movflags");
         args.push_back("+faststart");
@@ -328,6 +345,9 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
     const bool ran = spawnProcess(args, nullptr, pid) && waitProcess(pid) == 0;
     std::remove(wav.c_str());
     std::remove(sink.videoTemp.c_str());
+    if (!chapters.empty()) {
+        std::remove(chapters.c_str());
+    }
     if (!ran) {
         error = "capture: ffmpeg could not mux the audio into " + sink.options.path;
         return false;
@@ -654,6 +674,47 @@ double captureExpectedEnd(double trackLength) {
     return trackLength > 0.0 ? std::min(end, trackLength) : end;
 }
 
+std::vector<CaptureChapter> captureChapters(const CaptureSink& sink) {
+    std::vector<CaptureChapter> chapters;
+    if (sink.framesWritten == 0 || sink.options.fps <= 0) {
+        return chapters;
+    }
+    // Video frame k shows presentation time firstFrameTime + k / fps, from k / fps on.
+    const double length = double(sink.framesWritten) / sink.options.fps;
+    for (const ScheduleEvent& event : sink.scheduleEvents) {
+        if (event.kind != ScheduleEventKind::SceneStarts) {
+            continue;
+        }
+        std::string title = scheduleEntry(event.scene).name;
+        title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+        const double start = std::clamp(event.time - sink.firstFrameTime, 0.0, length);
+        if (!chapters.empty()) {
+            if (start <= chapters.back().start) {
+                chapters.pop_back(); // replaced before it was ever on screen
+            } else {
+                chapters.back().end = start;
+            }
+        }
+        if (start < length) {
+            chapters.push_back({start, length, title});
+        }
+    }
+    return chapters;
+}
+
+std::string chapterMetadata(const std::vector<CaptureChapter>& chapters) {
+    std::string text = ";FFMETADATA1\n";
+    for (const CaptureChapter& chapter : chapters) {
+        char block[160];
+        std::snprintf(block, sizeof block, "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=%lld\nEND=%lld\n",
+                      static_cast<long long>(std::llround(chapter.start * 1000.0)),
+                      static_cast<long long>(std::llround(chapter.end * 1000.0)));
+        text += block;
+        text += "title=" + chapter.title + "\n";
+    }
+    return text;
+}
+
 void captureAbort(CaptureSink& sink) {
     stopWorker(sink);
     stopEncoder(sink);
@@ -663,9 +724,14 @@ void captureAbort(CaptureSink& sink) {
 }
 
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
-    // Sub filter on every row, then a deflate that only looks for repeated bytes and pixels: on
-    // rendered frames (flat bars, gradients, grain) that is where the gain is, at a fraction of
-    // the time of a general match search.
+    // Sub filter on every row (flat areas and gradients become runs), then libdeflate's fastest
+    // level: on rendered frames it is about as small as zlib's default level at a tenth of its
+    // time. One compressor per writer thread, kept for the thread's life.
+    struct Compressor {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+        ~Compressor() { libdeflate_free_compressor(c); }
+    };
+    thread_local Compressor compressor;
     thread_local std::vector<uint8_t> filtered;
     thread_local std::vector<uint8_t> deflated;
     const size_t rowBytes = size_t(width) * 3;
@@ -679,7 +745,9 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
         for (size_t k = 3; k < rowBytes; ++k)
             dst[1 + k] = uint8_t(src[k] - src[k - 3]);
     }
-    fastZlibCompress(filtered.data(), filtered.size(), deflated);
+    deflated.resize(libdeflate_zlib_compress_bound(compressor.c, filtered.size()));
+    deflated.resize(libdeflate_zlib_compress(compressor.c, filtered.data(), filtered.size(),
+                                             deflated.data(), deflated.size()));
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(signature, signature + 8);
