@@ -68,6 +68,11 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 } // namespace
 
 // The scenes' model files (model_<scene>.cpp).
+Bytes sharkCurlModel();
+Bytes sharkMiddleModel();
+Bytes sharkSwimmerModel();
+Bytes sharkSharksModel();
+Bytes sharkIntroModel();
 Bytes sharkFaceModel();
 Bytes sharkMorphFaceModel();
 Bytes sharkSurroundModel();
@@ -75,6 +80,11 @@ Bytes sharkApesModel();
 
 std::vector<PackAsset> modelAssets() {
     return {modelAsset("meshes/lighttest.3ds", lightTest),
+            modelAsset("meshes/curlycurl.3ds", sharkCurlModel),
+            modelAsset("meshes/middle.3ds", sharkMiddleModel),
+            modelAsset("meshes/shark2.3ds", sharkSwimmerModel),
+            modelAsset("meshes/shark3.3ds", sharkSharksModel),
+            modelAsset("meshes/intro.3ds", sharkIntroModel),
             modelAsset("meshes/apes.3ds", sharkApesModel),
             modelAsset("meshes/facebix.3ds", sharkFaceModel),
             modelAsset("meshes/surround.3ds", sharkSurroundModel),
