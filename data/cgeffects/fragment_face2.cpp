@@ -14,7 +14,8 @@ void main() {
     vec3 ripple = texture2D(decal, gl_TexCoord[0].st).rgb;
     vec4 projector = gl_TexCoord[1];
     vec3 thrown = projector.w > 0.0 ? texture2DProj(light, projector).rgb : vec3(0.0);
-    vec3 stone = gl_Color.rgb * (0.12 + 0.7 * diffuse + 0.6 * rim);
+    float sky = 0.5 + 0.5 * n.z;
+    vec3 stone = gl_Color.rgb * (0.06 + 0.5 * diffuse * sky + 0.25 * sky * sky + 0.3 * rim);
     vec3 water = gl_Color.rgb * (0.5 * ripple + 0.35 * thrown);
     vec3 glow = vec3(0.4, 0.8, 1.0) * ripple * ripple * 1.5;
     gl_FragColor = vec4(mix(stone + water, water + glow, clamp(alpha2, 0.0, 1.0)), 1.0);

@@ -61,14 +61,14 @@ MeshBuild head(const Expression& e, int rings, int segments) {
         // The skull a little narrower than deep, the jaw narrowing towards the chin.
         const float jaw = z < 0.0f ? 1.0f - 0.25f * z * z : 1.0f;
         // Features, by position on the front of the sphere.
-        r += front * 0.28f * e.nose * gauss(x, 0.12f) * gauss(z + 0.05f, 0.22f); // nose
-        r -= front * (0.16f - 0.08f * e.eyes) * gauss(std::fabs(x) - 0.33f, 0.14f) *
+        r += front * 0.4f * e.nose * gauss(x, 0.11f) * gauss(z + 0.05f, 0.2f); // nose
+        r -= front * (0.26f - 0.1f * e.eyes) * gauss(std::fabs(x) - 0.33f, 0.14f) *
              gauss(z - 0.22f, 0.12f); // eye sockets
-        r += front * (0.09f + 0.05f * e.brow) * gauss(std::fabs(x) - 0.3f, 0.25f) *
+        r += front * (0.14f + 0.06f * e.brow) * gauss(std::fabs(x) - 0.3f, 0.25f) *
              gauss(z - 0.42f - 0.06f * e.brow, 0.08f); // brow ridge
         const float mouthZ = -0.38f + e.smile * x * x; // the corners rise with a smile
         const float mouthWidth = 0.28f - 0.08f * e.mouthOpen + 0.06f * e.smile;
-        r -= front * (0.05f + 0.22f * e.mouthOpen) * gauss(x, mouthWidth) *
+        r -= front * (0.08f + 0.25f * e.mouthOpen) * gauss(x, mouthWidth) *
              gauss(z - mouthZ, 0.05f + 0.09f * e.mouthOpen);                                // mouth
         r += front * 0.08f * gauss(x, 0.3f) * gauss(z + 0.62f + 0.1f * e.mouthOpen, 0.14f); // chin
         r += front * (0.05f + 0.1f * e.cheeks) * gauss(std::fabs(x) - 0.42f, 0.16f) *
