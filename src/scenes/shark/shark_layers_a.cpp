@@ -10,6 +10,7 @@
 #include "render/camera.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
@@ -274,7 +275,7 @@ void drawSharkWakes(SharkScene& scene, DemoContext& ctx, const CameraRecord& lig
 // water, with bubbles, over deep teal; copied into texture 798.
 void captureAquarium(SharkScene& scene, DemoContext& ctx, const CameraRecord& light, double t) {
     glClearColor(0.0f, 0.1f, 0.14f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
     glPushMatrix();
     glLoadIdentity();
     applyCamera(ctx);
@@ -456,7 +457,7 @@ void clearForTheWorld(double t) {
     glClearColor(static_cast<float>((0.05 * c20 - 0.05 * c66) * k),
                  static_cast<float>(0.04 * c66 * k), static_cast<float>(0.09 * c66 * k), 0.0f);
     // Between 1.1 and 3 s the intro's depth stays.
-    glClear(t > 1.1 && t < 3.0 ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(t > 1.1 && t < 3.0 ? GL_COLOR_BUFFER_BIT : GL_COLOR_BUFFER_BIT | depthClearBits());
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
@@ -1131,16 +1132,21 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     if (t > 59.5 && t < 77.0) {
         captureAquarium(scene, ctx, orbit, t);
     }
+    itemEnded("aquarium capture");
     captureIntro(scene, ctx, t);
+    itemEnded("intro capture");
 
     clearForTheWorld(t);
     ctx.drawFraction = 1.0f;
+    itemEnded("clear");
     drawTumblingBoxes(scene, ctx, orbit, t);
+    itemEnded("tumbling boxes");
     drawSky(ctx, t);
     setUpFog();
     drawClouds(scene, ctx, t);
     drawBirds(ctx, t);
     drawLamps(scene, ctx, t);
+    itemEnded("sky, clouds, birds, lamps");
     if (t > 20.0 && t < 76.0) {
         glEnable(GL_FOG);
         drawBranchTreeB(scene, ctx, scene.branchTreeB, t);
@@ -1153,9 +1159,12 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
+    itemEnded("tree B");
 
     drawFloatingBoxes(scene, ctx, orbit, t);
+    itemEnded("floating boxes, aquarium, sharks");
     drawCoils(ctx, t);
+    itemEnded("coils");
 
     seedRandom(22895);
     const double w = (1.0 - clamp01(0.3 * (t - 24.0))) * (0.16 + 0.84 * clamp01(t - 0.3));
@@ -1165,4 +1174,5 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     drawPolaroids(scene, ctx, t, w);
+    itemEnded("tree A, polaroids");
 }

@@ -5,8 +5,10 @@
 #include "framework/handover.h"
 #include "math/random.h"
 #include "math/spline.h"
+#include "render/composite.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
@@ -196,42 +198,43 @@ void runGlowPasses(SharkScene& scene, DemoContext& ctx, const RenderTarget& targ
 }
 
 // The screen copy, its music-driven wavy copies and the glow, added onto the window inside the
-// letterbox band.
+// letterbox band. All four add, so the copy and the glow go as one composite before the strips.
 void composeWindow(SharkScene& scene, DemoContext& ctx, const RenderTarget& target, double t) {
     restoreWindowProjection(ctx, target);
     disableProfiles(ctx);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     lookAtWindowOverlay();
-    bindTexture(ctx, kSharkScreenCopy);
     glEnable(GL_TEXTURE_2D);
-    glPushMatrix();
-    const double angle = 0.0;
-    const double full = 1.3;
     const double g = 1.0 - clamp01((t - 130.0) * 0.1);
-    grey(g);
-    drawScreenCopyBillboard(800, &angle, &full, &full);
+    const double q = clamp01(t - 1.2);
+    const double level =
+        0.2 * q + 0.45 * (ease((t - 19.0) * 0.3, 1.0) + 0.19 * ease((t - 82.0) * 0.4, 1.0) +
+                          1.4 * ease((t - 107.0) * 0.2, 1.0));
+    CompositeLayer layers[2];
+    layers[0].texture = kSharkScreenCopy;
+    layers[0].copySize = 800;
+    layers[0].red = layers[0].green = layers[0].blue = g;
+    layers[1].texture = scene.slot(kSharkGlowA);
+    layers[1].red = layers[1].green = layers[1].blue = level;
+    for (CompositeLayer& layer : layers) {
+        layer.sx = 1.3;
+        layer.sy = 1.3;
+    }
+    drawCompositeLayers(ctx, layers, q > 0.01 ? 2 : 1);
+
     if (g > 0.0) {
+        bindTexture(ctx, kSharkScreenCopy);
+        const double full = 1.3;
+        glPushMatrix();
         grey(g);
         const double wide = 14.4 * g;
         drawWavyScreenStrip(800, &full, &full, scene.inputs.spectrum, 50, 330, &wide, 40);
         glColor3f(static_cast<float>(0.7 * g), 0.0f, 0.0f);
         const double tremble = 33.0 * g;
         drawWavyScreenStrip(800, &full, &full, scene.inputs.spectrum, 50, 170, &tremble, 4);
+        glPopMatrix();
     }
-    glPopMatrix();
-
-    bindTexture(ctx, scene.slot(kSharkGlowA));
-    glPushMatrix();
-    const double q = clamp01(t - 1.2);
-    const double level =
-        0.2 * q + 0.45 * (ease((t - 19.0) * 0.3, 1.0) + 0.19 * ease((t - 82.0) * 0.4, 1.0) +
-                          1.4 * ease((t - 107.0) * 0.2, 1.0));
-    if (q > 0.01) {
-        grey(level);
-        drawBillboard(&angle, &full, &full);
-    }
-    glPopMatrix();
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -326,7 +329,9 @@ void SharkScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     const double step = scaledStep;
     activeSharkScene = this;
     sharkPassTime = t;
+    ctx.sceneStep = step;
     drawTitleStrip(*this, ctx, target);
+    itemEnded("title strip");
     if (t < 0.0) {
         return;
     }
