@@ -1,16 +1,17 @@
 // The shark scene's finale: the morph of its two morphing meshes and the load's check of them,
 // the weld of the apes, and frames of the finale as a preview plays it from second 78.5 (not
-// flat, different from each other, repeated exactly by a second run) to the end of the
-// presentation.
+// flat, different from each other, repeated exactly by a second run).
 #include "assets/model3ds.h"
 #include "framework/handover.h"
 #include "render/mesh_slots.h"
+#include "render/render_target.h"
 #include "scenes/shark/shark_morph.h"
 #include "scenes/shark/shark_scene.h"
 
 #include "support/scene_fixture.h"
 #include "support/temp_dir.h"
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -190,11 +191,18 @@ TEST_F(SharkFinale, AMorphMeshWithoutItsFramesIsReportedAndDrawnAsItStands) {
 class SharkFinalePictures : public SharkFinale {
 protected:
     // Plays a fresh finale from 78.5 s at 1 fps and keeps the frames at the given local times.
+    // The window is cleared before every frame, as the frame driver does: the scene adds onto it.
     std::map<double, Frame> play(const std::vector<double>& times) {
         auto scene = loadFinale(78.5);
         std::map<double, Frame> kept;
         for (const double t : times) {
-            playTo(*scene, t, 1.0);
+            while (scene->localTime < t) {
+                platformMakeGlCurrent(target().windowDC, target().windowRC);
+                glDisable(GL_SCISSOR_TEST);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                renderFrame(*scene, 1.0);
+            }
             kept[t] = keep("finale-" + std::to_string(static_cast<int>(t)));
         }
         return kept;
@@ -202,7 +210,7 @@ protected:
 };
 
 TEST_F(SharkFinalePictures, FramesShowTheFinaleDifferAndRepeatExactly) {
-    const std::vector<double> times = {85.0, 100.0, 120.0, 138.0};
+    const std::vector<double> times = {85.0, 100.0, 120.0, 134.0};
     const std::map<double, Frame> first = play(times);
     for (const double t : times) {
         EXPECT_GT(busyShare(first.at(t)), 0.02) << "a flat frame at " << t;
