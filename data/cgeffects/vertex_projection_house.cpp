@@ -15,5 +15,5 @@ void main() {
     gl_TexCoord[1] = ModelViewLightProj * world;
     gl_TexCoord[2] = vec4(normalize(mat3(ModelViewObject) * gl_Normal), 0.0);
     gl_TexCoord[3] = vec4(CameraPos - world.xyz, 0.0);
-    gl_TexCoord[4] = vec4(LightPos - world.xyz, world.y);
+    gl_TexCoord[4] = vec4(LightPos - world.xyz, 0.0);
 }

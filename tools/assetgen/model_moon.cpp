@@ -11,8 +11,9 @@
 //      faces therefore alternate front and back while going round the house once;
 //   2. the front end wall as a fan from its centre, outline edge by outline edge;
 //   3. the back end wall the same way.
-// "meshes/moon.3ds": a sphere of radius 1.5 with its mapping, 2380 faces in rings from the -x
-// pole to the +x pole. The moon dissolves from the end of the face list and its shards burst in
+// "meshes/moon.3ds": a sphere of radius 1 with its mapping, 2380 faces in rings from the -x
+// pole to the +x pole. Radius 1 rather than 1.5: the camera passes 1.13 from the rising moon's
+// centre at 39.7 s, and a larger moon would swallow it for several seconds. The moon dissolves from the end of the face list and its shards burst in
 // the same order, so it opens on its +x side, towards the camera swinging round it. 2380 faces
 // make each face vanish just as its shard starts to move (the scene dissolves the face list over
 // 1 / 0.3 s and starts the bursts 0.0014 s apart: 1 / (0.3 x 0.0014) = 2381).
@@ -31,6 +32,7 @@ constexpr float kHouseDepth = 2.0f;
 constexpr float kHouseFloor = -1.8f;
 // Outline pieces stay longer than the 0.2 the wire asks for.
 constexpr float kLongestPiece = 0.23f;
+constexpr float kMoonRadius = 1.0f;
 
 // The house's outline, counter-clockwise seen from +z, starting at the bottom left corner: floor,
 // right wall, roof up to the ridge, roof down, left wall.
@@ -130,7 +132,9 @@ MeshBuild endWall(const std::vector<Vec2>& outline, float z, bool front) {
     return wall;
 }
 
-Bytes house() {
+} // namespace
+
+Bytes moonHouseModel() {
     const std::vector<Vec2> outline = houseOutline();
     MeshBuild mesh = houseSides(outline);
     append(mesh, endWall(outline, 0.5f * kHouseDepth, true));
@@ -141,8 +145,8 @@ Bytes house() {
     return write3dsChecked(file);
 }
 
-Bytes moon() {
-    MeshBuild sphereMesh = sphere(1.5f, 35, 35);
+Bytes moonSphereModel() {
+    MeshBuild sphereMesh = sphere(kMoonRadius, 35, 35);
     // The builder's -z pole (where its face list ends) turned to +x.
     rotate(sphereMesh, {0.0f, 1.0f, 0.0f}, -0.5f * kPi);
     Model3dsFile file;
@@ -150,16 +154,3 @@ Bytes moon() {
     return write3dsChecked(file);
 }
 
-PackAsset modelAsset(const char* path, Bytes (*make)()) {
-    PackAsset a;
-    a.path = path;
-    a.group = AssetGroup::Model;
-    a.build = make;
-    return a;
-}
-
-} // namespace
-
-std::vector<PackAsset> moonSceneModels() {
-    return {modelAsset("meshes/house1.3ds", house), modelAsset("meshes/moon.3ds", moon)};
-}

@@ -30,9 +30,11 @@ constexpr float kShardReach = 6.0f;
 // Birds and roses.
 constexpr double kBirdSize = 0.6;
 constexpr double kRoseSize = 0.35;
+constexpr double kRoseShadeSize = 0.5;
 constexpr float kRoseDrop = 1.57f;
-// The threads' barbed wire reads as pale steel against the night.
-constexpr float kThreadGrey[4] = {0.7f, 0.7f, 0.75f, 1.0f};
+// The threads' barbed wire reads as dull steel against the night.
+constexpr float kThreadGrey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
+constexpr double kGroundRise = 2.9;
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
@@ -99,10 +101,14 @@ void setSpriteState() {
     glDepthMask(GL_FALSE);
 }
 
-// Where thread k is tied to the ground: its load-time foot, moved aside and rising from 34.5 s.
+// Where thread k is tied at its lower end: under the moon (its load-time foot moved 1.3 along x),
+// 9 units down until 34.5 s, then rising towards kGroundRise. Rising to 2.9 rather than to the
+// ground plane puts the roses that hang 1.57 under the tied threads' ends at the height of the
+// final dolly (0.5), and the 1.3 puts thread 13's rose right in its path: the camera flies into
+// that rose as it fades.
 Vector3 groundPoint(const MoonScene& scene, int32_t k, double t) {
-    const double rise = -9.0 / (0.5 * std::max(0.0, t - 34.5) + 1.0);
-    return add(scene.threadBases[k], Vector3(1.0f, static_cast<float>(rise), 0.0f));
+    const double y = kGroundRise - (9.0 + kGroundRise) / (0.5 * std::max(0.0, t - 34.5) + 1.0);
+    return add(scene.threadBases[k], Vector3(1.3f, static_cast<float>(y), 0.0f));
 }
 
 // Gravity with lifting, sideways gusts and a general lift from 43 s; the pins: threads 0-7 come
@@ -211,13 +217,23 @@ void drawRose(DemoContext& ctx, const Vector3& end, double t) {
         return;
     }
     glEnable(GL_TEXTURE_2D);
-    bindTexture(ctx, kMoonRose);
     colour3(grey, grey, grey);
     const double angle = 0.0;
     glPushMatrix();
     glTranslatef(end.x, end.y - kRoseDrop, end.z);
+    glPushMatrix();
+    // The orange light behind would wash an added rose out: a soft dark spot (the round glow,
+    // taken away as the birds are) goes under it first.
+    bindTexture(ctx, kMoonBlob);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    drawBillboard(&angle, &kRoseShadeSize, &kRoseShadeSize);
+    glPopMatrix();
+    // Added, so that the picture's black ground leaves no square.
+    bindTexture(ctx, kMoonRose);
+    glBlendFunc(GL_ONE, GL_ONE);
     drawBillboard(&angle, &kRoseSize, &kRoseSize);
     glPopMatrix();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 // 10. The fourteen threads, the birds and the roses.
@@ -275,6 +291,8 @@ void drawMoonWire(MoonScene& scene, DemoContext& ctx, double t) {
     Matrix4 world;
     objectWorldMatrix(ctx, kMoonMoonMesh, 0, 0.0, world);
     glEnable(GL_BLEND);
+    // A fine, half-transparent pale wire: a cage over the moon, not a glare.
+    glColor4f(0.9f, 0.85f, 0.7f, 0.5f);
     BeamQuad beam;
     beam.ownBatch = false;
     beam.eye = ctx.cameraEye;
