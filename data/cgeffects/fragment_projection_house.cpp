@@ -20,15 +20,14 @@ void main() {
     float shadow = shadow2DProj(decal, gl_TexCoord[1]).r;
     vec3 projected = gl_TexCoord[1].q > 0.0 ? texture2DProj(light, gl_TexCoord[1]).rgb : vec3(0.0);
 
-    // Each board a little darker towards its edges, with a slow grain along it.
+    // Each board a little darker towards its edges, and each its own shade.
     float edge = smoothstep(0.0, 0.12, board) * smoothstep(0.68, 0.56, board);
-    float along = abs(normal.z) > 0.5 ? gl_TexCoord[0].s * 30.0 : gl_TexCoord[0].t * 8.0;
-    float grain = 0.85 + 0.15 * sin(along * 6.0 + 3.0 * sin(floor(across) * 1.7));
-    vec3 wood = vec3(0.2, 0.21, 0.26) * (0.6 + 0.4 * edge) * grain;
+    float shade = 0.85 + 0.15 * fract(floor(across) * 0.618);
+    vec3 wood = vec3(0.2, 0.21, 0.26) * (0.6 + 0.4 * edge) * shade;
 
     float diffuse = max(dot(normal, toLight), 0.0);
-    float rim = pow(1.0 - abs(dot(normal, toEye)), 3.0);
+    float rim = 1.0 - abs(dot(normal, toEye));
     vec3 colour = wood * (0.3 + 1.1 * diffuse * (0.6 + 0.4 * shadow)) +
-                  vec3(0.05, 0.08, 0.16) * rim + projected * 0.5;
+                  vec3(0.05, 0.08, 0.16) * (rim * rim * rim) + projected * 0.5;
     gl_FragColor = vec4(colour, 1.0);
 }

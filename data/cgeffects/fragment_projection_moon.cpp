@@ -10,8 +10,8 @@ uniform sampler2D light;
 float maria(vec3 p) {
     vec3 q = normalize(p);
     float m = sin(dot(q, vec3(3.1, 1.7, -2.3)) + 0.4) + 0.7 * sin(dot(q, vec3(-4.3, 2.9, 1.1)))
-            + 0.5 * sin(dot(q, vec3(1.3, -6.1, 4.7)) + 1.3) + 0.3 * sin(dot(q, vec3(9.7, 3.3, -7.9)));
-    return smoothstep(0.3, 1.4, m);
+            + 0.4 * sin(dot(q, vec3(1.3, -6.1, 4.7)) + 1.3);
+    return smoothstep(0.3, 1.3, m);
 }
 
 void main() {
@@ -26,7 +26,8 @@ void main() {
     }
     vec3 albedo = mix(vec3(1.0, 0.96, 0.84), vec3(0.55, 0.55, 0.56), 0.6 * maria(gl_TexCoord[0].xyz));
     float diffuse = max(dot(normal, toLight), 0.0);
-    float limb = pow(1.0 - max(dot(normal, toEye), 0.0), 2.0);
+    float limb = 1.0 - max(dot(normal, toEye), 0.0);
+    limb *= limb;
     vec3 colour = albedo * (0.14 + 1.05 * diffuse * (0.7 + 0.3 * shadow)) +
                   vec3(0.25, 0.22, 0.15) * limb + projected * 0.5;
     gl_FragColor = vec4(colour, 1.0);

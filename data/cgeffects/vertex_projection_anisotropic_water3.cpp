@@ -14,10 +14,10 @@ void main() {
     gl_Position = ModelViewProj * world;
     gl_TexCoord[0] = gl_MultiTexCoord0;
     gl_TexCoord[1] = vec4(world.xyz, 1.0);
-    gl_TexCoord[2] = vec4(CameraPos, 0.0);
+    // The eye: the scene passes the camera as the light too, so both name it.
+    gl_TexCoord[2] = vec4(0.5 * (CameraPos + LightPos), 0.0);
     gl_TexCoord[3] = ModelViewLightProj[0];
     gl_TexCoord[4] = ModelViewLightProj[1];
     gl_TexCoord[5] = ModelViewLightProj[2];
     gl_TexCoord[6] = ModelViewLightProj[3];
-    gl_TexCoord[7] = vec4(LightPos - world.xyz, 0.0);
 }

@@ -36,6 +36,12 @@ constexpr float kRoseDrop = 1.57f;
 constexpr float kThreadGrey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
 constexpr double kGroundRise = 2.9;
 
+void probe(MoonStep step) {
+    if (moonStepProbe != nullptr) {
+        moonStepProbe(step);
+    }
+}
+
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
@@ -401,21 +407,34 @@ void drawMoonLayers(MoonScene& scene, DemoContext& ctx) {
     scene.moonOffset = moonOffsetAt(t);
     beginLayers(ctx);
     drawHouse(ctx, t);
+    probe(MoonStep::House);
     drawHouseWire(scene, ctx, t);
+    probe(MoonStep::HouseWire);
     drawFlashPlanes(t);
+    probe(MoonStep::FlashPlanes);
     if (t > 0.06) {
         drawWireSparks(scene, ctx, t);
     }
+    probe(MoonStep::Sparks);
     drawRosettes(t);
+    probe(MoonStep::Rosettes);
     setSpriteState();
     drawRosetteStems(ctx, t);
+    probe(MoonStep::RosetteStems);
     drawFallingWire(scene, ctx, t);
+    probe(MoonStep::FallingWire);
     drawThreadsBirdsAndRoses(scene, ctx, t);
+    probe(MoonStep::ThreadsBirdsRoses);
     endSpriteState(ctx);
     drawMoon(scene, ctx, t);
+    probe(MoonStep::Moon);
     drawMoonWire(scene, ctx, t);
+    probe(MoonStep::MoonWire);
     drawMoonShards(scene, ctx, t);
+    probe(MoonStep::MoonShards);
     captureForWater(scene, ctx, t);
+    probe(MoonStep::WaterCapture);
     drawWater(ctx, t);
+    probe(MoonStep::Water);
     glPopMatrix();
 }

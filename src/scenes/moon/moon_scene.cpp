@@ -20,6 +20,7 @@
 #include <string>
 
 MoonScene* activeMoonScene = nullptr;
+void (*moonStepProbe)(MoonStep step) = nullptr;
 
 namespace {
 
@@ -38,6 +39,12 @@ void moonPacingInPlace(double t, double& step) {
     }
     step *= 1.0 + 0.23 * std::sin(kPi * clamp01((t - 47.0) * 0.28));
     step *= 1.0 - 0.2 * std::sin(kPi * clamp01((t - 54.0) * 0.28));
+}
+
+void probe(MoonStep step) {
+    if (moonStepProbe != nullptr) {
+        moonStepProbe(step);
+    }
 }
 
 void colour3(double r, double g, double b) {
@@ -243,6 +250,16 @@ void drawFilmGrain(DemoContext& ctx, double t) {
 
 } // namespace
 
+const char* moonStepName(MoonStep step) {
+    static const char* const names[kMoonStepCount] = {
+        "thread springs", "house",       "house wire",   "flash planes",  "sparks",
+        "rosettes",       "rosette stems", "falling wire", "threads, birds, roses", "moon",
+        "moon wire",      "moon shards", "water capture", "water",        "rest of the pass",
+        "glow",           "composite and grain"};
+    const int32_t i = static_cast<int32_t>(step);
+    return i >= 0 && i < kMoonStepCount ? names[i] : "?";
+}
+
 Vector3 moonOffsetAt(double t) {
     return Vector3(1.0f, static_cast<float>(std::max(0.0, 0.5 * (t - 36.0)) - 4.0), 0.0f);
 }
@@ -292,6 +309,7 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     activeMoonScene = this;
     const double t = localTime;
     stepThreads(*this, t);
+    probe(MoonStep::ThreadSprings);
 
     ctx.nearPlane = 0.003;
     ctx.farPlane = 50.0;
@@ -306,10 +324,13 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     renderShadowedScene(ctx, target, nullptr, drawMoonReceiver, 0, 32, 0, camera, camera,
                         kMoonScreenCopy);
     ctx.fovAdjust = 0.0;
+    probe(MoonStep::ShadowedPass);
 
     runGlowPasses(ctx, target, t);
+    probe(MoonStep::Glow);
     composeOnWindow(ctx, target, t);
     drawFilmGrain(ctx, t);
+    probe(MoonStep::Composite);
 
     glPopMatrix();
     frame->aux = localTime;
