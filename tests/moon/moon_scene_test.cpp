@@ -208,18 +208,3 @@ TEST_F(MoonSceneTest, FramesShowTheSceneChangeAndRepeat) {
 }
 
 } // namespace
-
-namespace {
-class MoonDebug : public MoonSceneTest {};
-TEST_F(MoonDebug, Shot) {
-    const char* at = std::getenv("MOON_AT");
-    if (at == nullptr) {
-        GTEST_SKIP();
-    }
-    auto scene = loadedScene();
-    scene->clockSum = std::atof(at) - 0.5;
-    frameAt(*scene, 0.5);
-    frameAt(*scene, 0.01);
-    keep(std::string("shot-") + at);
-}
-} // namespace

@@ -13,10 +13,11 @@
 //   3. the back end wall the same way.
 // "meshes/moon.3ds": a sphere of radius 1 with its mapping, 2380 faces in rings from the -x
 // pole to the +x pole. Radius 1 rather than 1.5: the camera passes 1.13 from the rising moon's
-// centre at 39.7 s, and a larger moon would swallow it for several seconds. The moon dissolves from the end of the face list and its shards burst in
-// the same order, so it opens on its +x side, towards the camera swinging round it. 2380 faces
-// make each face vanish just as its shard starts to move (the scene dissolves the face list over
-// 1 / 0.3 s and starts the bursts 0.0014 s apart: 1 / (0.3 x 0.0014) = 2381).
+// centre at 39.7 s, and a larger moon would swallow it for several seconds. The moon dissolves from
+// the end of the face list and its shards burst in the same order, so it opens on its +x side,
+// towards the camera swinging round it. 2380 faces make each face vanish just as its shard starts
+// to move (the scene dissolves the face list over 1 / 0.3 s and starts the bursts 0.0014 s apart: 1
+// / (0.3 x 0.0014) = 2381).
 #include "pack_asset.h"
 
 #include "common/mesh_builder.h"
@@ -153,4 +154,3 @@ Bytes moonSphereModel() {
     file.objects.push_back(toObject(sphereMesh, "moon"));
     return write3dsChecked(file);
 }
-

@@ -3,6 +3,7 @@
 // threads with the birds and the roses, the moon with its wire and shards, and the water that
 // reflects the picture drawn before it. The generator is reseeded at fixed points so that every
 // frame at a given time looks the same.
+#include "scenes/moon/moon_layers.h"
 #include "assets/textures.h"
 #include "framework/demo_context.h"
 #include "math/matrix4.h"
@@ -14,7 +15,6 @@
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
-#include "scenes/moon/moon_layers.h"
 #include "scenes/moon/moon_scene.h"
 
 #include <GL/gl.h>
@@ -205,8 +205,8 @@ void drawBirds(DemoContext& ctx, const Vector3& foot, double t) {
             const double x = 0.4 * (randomUnit() + 1.0) * (t - 56.5);
             const double y = 4.0 * randomUnit() - 2.0;
             const double z = 5.0 * randomUnit() - 2.5;
-            const Vector3 at = add(foot, Vector3(static_cast<float>(x), static_cast<float>(y),
-                                                 static_cast<float>(z)));
+            const Vector3 at = add(
+                foot, Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)));
             drawBird(ctx, at, x, j, t);
         }
     }
@@ -217,8 +217,8 @@ void drawRose(DemoContext& ctx, const Vector3& end, double t) {
     if (!(t > kLastActTime)) {
         return;
     }
-    const double grey = easePulse(clamp01((t - 55.0) * 0.12), 1.0) -
-                        easePulse(clamp01((t - 60.2) * 0.8), 1.0);
+    const double grey =
+        easePulse(clamp01((t - 55.0) * 0.12), 1.0) - easePulse(clamp01((t - 60.2) * 0.8), 1.0);
     if (!(grey > 0.0)) {
         return;
     }
@@ -381,8 +381,8 @@ void drawWater(DemoContext& ctx, double t) {
     ctx.objectAngle = 0.0;
     ctx.drawFraction = 0.0f;
     const CameraRecord camera = sceneCamera(ctx);
-    drawShadowReceiver(ctx, kMoonHouseMesh, kMoonCapturedFrame, kMoonWaterNormals,
-                       kMoonWaterEffect, camera, camera, ctx.meshAnimationTime);
+    drawShadowReceiver(ctx, kMoonHouseMesh, kMoonCapturedFrame, kMoonWaterNormals, kMoonWaterEffect,
+                       camera, camera, ctx.meshAnimationTime);
     ctx.objectOffset = Vector3(0.0f, 0.0f, 0.0f);
     ctx.drawFraction = 1.0f;
     enableProfiles(ctx);

@@ -89,8 +89,9 @@ void drawRosette(double growth, const Vector3& centre, const Vector3 axes[3]) {
         const double radius = 0.1 * (m / 30.0 + 0.2) + 0.05 * randomUnit();
         const float grey = static_cast<float>(0.3 * randomUnit());
         const float r = static_cast<float>(0.5 * radius) * w;
-        const Vector3 rim = add(add(centre, along(axes[0], r * static_cast<float>(std::cos(angle)))),
-                                along(axes[1], r * static_cast<float>(std::sin(angle))));
+        const Vector3 rim =
+            add(add(centre, along(axes[0], r * static_cast<float>(std::cos(angle)))),
+                along(axes[1], r * static_cast<float>(std::sin(angle))));
         glColor3f(grey, grey, grey);
         vertex(rim);
     }

@@ -65,8 +65,7 @@ void loadSceneTextures(DemoContext& ctx) {
     ctx.loadTexture("textures/rose.jpg", kMoonRose);
     ctx.loadNormalMap("textures/water.jpg", kMoonWaterNormals);
     ctx.loadTextureWithAlpha("textures/barbwire.jpg", "textures/barbwirea.jpg", kMoonBarbWire);
-    ctx.loadTextureWithAlpha("textures/barbwirear.jpg", "textures/barbwirear.jpg",
-                             kMoonBarbRibbon);
+    ctx.loadTextureWithAlpha("textures/barbwirear.jpg", "textures/barbwirear.jpg", kMoonBarbRibbon);
 }
 
 void loadEffects(DemoContext& ctx) {
@@ -74,8 +73,8 @@ void loadEffects(DemoContext& ctx) {
                         "cgeffects/fragment_projection_house.cpp", "meshes/house1.3ds",
                         kMoonHouseMesh, kMoonDepth, 32, kMoonHouseEffect);
     prepareShadowEffect(ctx, "cgeffects/vertex_projection_moon.cpp",
-                        "cgeffects/fragment_projection_moon.cpp", "meshes/moon.3ds",
-                        kMoonMoonMesh, kMoonDepth, 32, kMoonMoonEffect);
+                        "cgeffects/fragment_projection_moon.cpp", "meshes/moon.3ds", kMoonMoonMesh,
+                        kMoonDepth, 32, kMoonMoonEffect);
     loadEffectPair(ctx, "cgeffects/vertex_projection_anisotropic_water3.cpp",
                    "cgeffects/fragment_water3.cpp", kMoonWaterEffect);
     loadFragmentEffect(ctx, "cgeffects/fragment_Blur256.cpp", kMoonBlurEffect);
@@ -90,14 +89,13 @@ void setWireAnchors(MoonScene& scene) {
 }
 
 void scatterOnMoon(MoonScene& scene, DemoContext& ctx) {
-    for (std::vector<Vector3>* points : {&scene.moonPoints, &scene.moonNormals,
-                                         &scene.moonCrosses, &scene.moonAttributes}) {
+    for (std::vector<Vector3>* points :
+         {&scene.moonPoints, &scene.moonNormals, &scene.moonCrosses, &scene.moonAttributes}) {
         points->assign(kMoonScatterCount, Vector3());
     }
     seedRandom(40004);
     scatterOnMesh(ctx, kMoonMoonMesh, kMoonScatterCount, 0.0, scene.moonPoints.data(),
-                  scene.moonNormals.data(), scene.moonCrosses.data(),
-                  scene.moonAttributes.data());
+                  scene.moonNormals.data(), scene.moonCrosses.data(), scene.moonAttributes.data());
 }
 
 // Each thread starts as a straight line from its foot on the ground plane up to a point above
@@ -130,7 +128,8 @@ void loadBirdsAndBlob(DemoContext& ctx) {
     }
 }
 
-// ---- frame ----------------------------------------------------------------------------------------
+// ---- frame
+// ----------------------------------------------------------------------------------------
 
 void stepThreads(MoonScene& scene, double t) {
     if (t > 2.0 && t < 54.0) {
@@ -156,15 +155,15 @@ void placeCamera(DemoContext& ctx, double t) {
 
     const double u = std::max(0.0, t - 13.5);
     const double v = 0.15 * std::max(0.0, t - 38.5);
-    blendCameraKey(ctx, cameraKeyWeight(t, 11.5, 0.05, 4.0),
-                   cameraKey(0.11 * u - 0.8, v - 2.0, 0.19 * v, 0.0, 0.5 * v - 1.9, 0.0, 0.0, 1.0,
-                             0.2 * v));
+    blendCameraKey(
+        ctx, cameraKeyWeight(t, 11.5, 0.05, 4.0),
+        cameraKey(0.11 * u - 0.8, v - 2.0, 0.19 * v, 0.0, 0.5 * v - 1.9, 0.0, 0.0, 1.0, 0.2 * v));
 
     if (t > 45.0) {
         const double k = 0.3 * (t - 45.0);
         const double angle = -0.32 * (2.0 / (1.0 + k) - 1.0);
-        setCameraKey(ctx, cameraKey(3.0 * std::cos(angle), 3.0 - k, 3.0 * std::sin(angle), 1.0,
-                                    0.0, 0.0, 0.0, 1.0, 0.0));
+        setCameraKey(ctx, cameraKey(3.0 * std::cos(angle), 3.0 - k, 3.0 * std::sin(angle), 1.0, 0.0,
+                                    0.0, 0.0, 1.0, 0.0));
     }
 
     blendCameraKey(ctx, cameraKeyWeight(t, 48.5, 0.1, 4.0),
@@ -251,11 +250,23 @@ void drawFilmGrain(DemoContext& ctx, double t) {
 } // namespace
 
 const char* moonStepName(MoonStep step) {
-    static const char* const names[kMoonStepCount] = {
-        "thread springs", "house",       "house wire",   "flash planes",  "sparks",
-        "rosettes",       "rosette stems", "falling wire", "threads, birds, roses", "moon",
-        "moon wire",      "moon shards", "water capture", "water",        "rest of the pass",
-        "glow",           "composite and grain"};
+    static const char* const names[kMoonStepCount] = {"thread springs",
+                                                      "house",
+                                                      "house wire",
+                                                      "flash planes",
+                                                      "sparks",
+                                                      "rosettes",
+                                                      "rosette stems",
+                                                      "falling wire",
+                                                      "threads, birds, roses",
+                                                      "moon",
+                                                      "moon wire",
+                                                      "moon shards",
+                                                      "water capture",
+                                                      "water",
+                                                      "rest of the pass",
+                                                      "glow",
+                                                      "composite and grain"};
     const int32_t i = static_cast<int32_t>(step);
     return i >= 0 && i < kMoonStepCount ? names[i] : "?";
 }

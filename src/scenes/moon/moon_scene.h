@@ -21,18 +21,18 @@ constexpr double kMoonHandOverTime = 61.2;
 // Texture slots (the scene's file textures sit at base 300 + offset).
 enum MoonTextureSlot : int32_t {
     kMoonTextureBase = 300,
-    kMoonScreenCopy = 300,    // 1024 x 1024 copy of the shadowed pass
-    kMoonGlowA = 301,         // 128 x 128 glow work textures
-    kMoonGlowB = 311,         //
-    kMoonDepth = 305,         // 32 x 32 depth texture, also the house and moon decal
-    kMoonBlob = 310,          //
-    kMoonCapturedFrame = 320, // 1024 x 1024: what the water reflects
-    kMoonWaterNormals = 330,  //
-    kMoonBarbWire = 331,      // colour + alpha
-    kMoonBarbRibbon = 332,    // one picture as colour and alpha
-    kMoonDisc = 340,          //
-    kMoonBirdFirst = 350,     // 350 .. 357: one wing beat in eight frames
-    kMoonRose = 358,          //
+    kMoonScreenCopy = 300,     // 1024 x 1024 copy of the shadowed pass
+    kMoonGlowA = 301,          // 128 x 128 glow work textures
+    kMoonGlowB = 311,          // 128 x 128
+    kMoonDepth = 305,          // 32 x 32 depth texture, also the house and moon decal
+    kMoonBlob = 310,           // round glow: the dark spot under each rose
+    kMoonCapturedFrame = 320,  // 1024 x 1024: what the water reflects
+    kMoonWaterNormals = 330,   // ripple normal map
+    kMoonBarbWire = 331,       // colour + alpha
+    kMoonBarbRibbon = 332,     // one picture as colour and alpha
+    kMoonDisc = 340,           // moon picture (bound under the sparks, never shown)
+    kMoonBirdFirst = 350,      // 350 .. 357: one wing beat in eight frames
+    kMoonRose = 358,           // the roses of the last act
     kMoonUnloadedLight = 1000, // never loaded: the receivers' "light" reads GL texture 0
 };
 
