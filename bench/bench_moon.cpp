@@ -5,18 +5,23 @@
 // so the figures are rendering time.
 //
 // Prints the frames per second of every 1-second wall-clock window (median and worst, and the
-// local time of the worst), then where a frame's time goes: every 10th frame is timed step by
-// step (the scene's step probe finishes the GL work after each layer and pipeline step), summed
-// per step over the run and per ten-second stretch of local time.
+// local time where the worst ended), then where a frame's time goes: every 10th frame is timed
+// piece by piece through the pass observer (the scene reports the end of each of its layers, the
+// shared passes the end of the scene pass, each glow step and the composite; what follows the
+// composite is the grain, and with no grain after 50.9 s the composite too), per piece over the
+// run and per ten seconds of local time.
 //
 // Run from anywhere: it loads the stand-in pack from the build's run directory (or --data DIR).
 // --step S plays on a fixed step of S seconds instead (the same frames every run, for timing the
-// whole program against a variant); --seconds S stops after S seconds of local time.
+// whole program against a variant); --seconds S stops at S seconds of local time; --no-savings
+// draws without the pipeline savings.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_moon [--seconds S] [--step S] [--data DIR]
+//       [--no-savings]
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "platform/platform.h"
+#include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/moon/moon_scene.h"
 
@@ -29,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,27 +63,43 @@ bool openWindow() {
 
 constexpr int kStretches = 7; // ten seconds of local time each
 
-struct StepTimes {
-    std::array<double, kMoonStepCount> seconds{};
-    Clock::time_point last;
-    int stretch = 0;
-    std::array<std::array<double, kMoonStepCount>, kStretches> byStretch{};
-    std::array<int, kStretches> framesInStretch{};
+// Milliseconds per piece, in the order the pieces first report, over the timed frames.
+struct Piece {
+    std::string name;
+    double all = 0.0;
+    std::array<double, kStretches> byStretch{};
 };
 
-StepTimes timing;
-bool timingThisFrame = false;
+struct Timing {
+    std::vector<Piece> pieces;
+    std::array<int, kStretches> framesInStretch{};
+    int frames = 0;
+    int stretch = 0;
+    bool on = false;
+    Clock::time_point mark;
+};
 
-void timeStep(MoonStep step) {
-    if (!timingThisFrame) {
-        return;
-    }
+Timing timing;
+
+void addTime(const std::string& name) {
     glFinish();
     const auto now = Clock::now();
-    const double s = std::chrono::duration<double>(now - timing.last).count();
-    timing.seconds[static_cast<size_t>(step)] += s;
-    timing.byStretch[timing.stretch][static_cast<size_t>(step)] += s;
-    timing.last = now;
+    const double ms = std::chrono::duration<double, std::milli>(now - timing.mark).count();
+    timing.mark = now;
+    auto it = std::find_if(timing.pieces.begin(), timing.pieces.end(),
+                           [&](const Piece& p) { return p.name == name; });
+    if (it == timing.pieces.end()) {
+        timing.pieces.push_back(Piece{name});
+        it = timing.pieces.end() - 1;
+    }
+    it->all += ms;
+    it->byStretch[timing.stretch] += ms;
+}
+
+void observe(const char* name, bool) {
+    if (timing.on) {
+        addTime(name);
+    }
 }
 
 } // namespace
@@ -86,13 +108,17 @@ int main(int argc, char** argv) {
     double runSeconds = 1e9;
     double fixedStep = 0.0;
     const char* dataDir = TV_RUN_DIR;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--seconds") == 0) {
-            runSeconds = std::atof(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--step") == 0) {
-            fixedStep = std::atof(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--data") == 0) {
-            dataDir = argv[i + 1];
+    bool noSavings = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-savings") == 0) {
+            noSavings = true;
+            pipelineSavings = kNoSavings;
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--seconds") == 0) {
+            runSeconds = std::atof(argv[++i]);
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--step") == 0) {
+            fixedStep = std::atof(argv[++i]);
+        } else if (i + 1 < argc && std::strcmp(argv[i], "--data") == 0) {
+            dataDir = argv[++i];
         }
     }
     if (!openWindow()) {
@@ -105,6 +131,7 @@ int main(int argc, char** argv) {
     }
     DemoContext& ctx = demoContext;
     ctx.loadFilmTexture();
+    // The loading screen leaves the depth buffer cleared; the depth textures are copied from it.
     glClear(GL_DEPTH_BUFFER_BIT);
     MoonScene scene;
     scene.load(ctx);
@@ -113,7 +140,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kSpectrumBins; ++i) {
         inputs.spectrum[i] = 0.08f;
     }
-    moonStepProbe = timeStep;
+    passObserver = observe;
 
     struct Window {
         double fps;
@@ -121,28 +148,29 @@ int main(int argc, char** argv) {
     };
     std::vector<Window> windows;
     double step = 0.0;
-    double presentation = 0.0;
     int frames = 0;
-    int timed = 0;
     int windowFrames = 0;
     const auto runStart = Clock::now();
     auto windowStart = runStart;
     while (!moonDone && scene.localTime < runSeconds) {
         const auto frameStart = Clock::now();
-        timingThisFrame = frames % 10 == 5;
-        if (timingThisFrame) {
+        timing.on = frames % 10 == 5;
+        if (timing.on) {
             timing.stretch = std::min(kStretches - 1, static_cast<int>(scene.localTime / 10.0));
             timing.framesInStretch[timing.stretch] += 1;
-            timing.last = frameStart;
-            ++timed;
+            timing.frames += 1;
+            timing.mark = frameStart;
         }
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         double passed = step;
         scene.render(&passed, renderTarget, ctx, &inputs);
+        if (timing.on) {
+            addTime("grain and the rest");
+            timing.on = false;
+        }
         glFinish();
         step = fixedStep > 0.0 ? fixedStep : secondsSince(frameStart);
-        presentation += passed;
         ++frames;
         ++windowFrames;
         const double windowSeconds = secondsSince(windowStart);
@@ -152,42 +180,41 @@ int main(int argc, char** argv) {
             windowStart = Clock::now();
         }
     }
+    passObserver = nullptr;
     const double total = secondsSince(runStart);
     std::vector<Window> sorted = windows;
     std::sort(sorted.begin(), sorted.end(),
               [](const Window& a, const Window& b) { return a.fps < b.fps; });
     const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2].fps;
     const Window worst = sorted.empty() ? Window{0.0, 0.0} : sorted.front();
-    std::printf("moon scene, 800 x 600, local 0 .. %.1f s (presentation %.1f s): %d frames in "
-                "%.1f s wall\n",
-                scene.localTime, presentation, frames, total);
+    std::printf("%s\n", noSavings ? "without the pipeline savings" : "with the pipeline savings");
+    std::printf("moon scene, 800 x 600, local 0 .. %.1f s: %d frames in %.1f s wall\n",
+                scene.localTime, frames, total);
     std::printf("fps over 1-second windows: median %.1f, worst %.1f (ending at local %.1f s), "
                 "%zu windows\n",
                 median, worst.fps, worst.localTime, windows.size());
-    if (timed == 0) {
+    if (timing.frames == 0) {
         return 0;
     }
     double sum = 0.0;
-    for (double s : timing.seconds) {
-        sum += s;
+    for (const Piece& p : timing.pieces) {
+        sum += p.all;
     }
-    std::printf("where a frame's time goes (mean of %d timed frames, %.2f ms a frame with the "
-                "finishes):\n",
-                timed, sum / timed * 1000.0);
-    std::printf("  %-22s %7s", "step", "all");
+    std::printf("where a frame's time goes: ms per timed frame (%d frames, %.2f ms each with "
+                "a finish after every piece)\n",
+                timing.frames, sum / timing.frames);
+    std::printf("  %-22s %6s", "piece", "all");
     for (int k = 0; k < kStretches; ++k) {
         std::printf("  %2d-%-2ds", 10 * k, 10 * k + 10);
     }
     std::printf("\n");
-    for (int i = 0; i < kMoonStepCount; ++i) {
-        std::printf("  %-22s %6.2f ", moonStepName(static_cast<MoonStep>(i)),
-                    timing.seconds[i] / timed * 1000.0);
+    for (const Piece& p : timing.pieces) {
+        std::printf("  %-22s %6.2f", p.name.c_str(), p.all / timing.frames);
         for (int k = 0; k < kStretches; ++k) {
-            const int n = std::max(1, timing.framesInStretch[k]);
-            std::printf(" %6.2f ", timing.byStretch[k][i] / n * 1000.0);
+            std::printf("  %6.2f", p.byStretch[k] / std::max(1, timing.framesInStretch[k]));
         }
         std::printf("\n");
     }
-    std::printf("  (ms; the stretches are 10 s of local time)\n");
+    std::printf("  (the stretches are ten seconds of local time; a glow step reports twice)\n");
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "render/camera.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
@@ -35,12 +36,6 @@ constexpr float kRoseDrop = 1.57f;
 // The threads' barbed wire reads as dull steel against the night.
 constexpr float kThreadGrey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
 constexpr double kGroundRise = 2.9;
-
-void probe(MoonStep step) {
-    if (moonStepProbe != nullptr) {
-        moonStepProbe(step);
-    }
-}
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
@@ -254,8 +249,11 @@ void drawThreadsBirdsAndRoses(MoonScene& scene, DemoContext& ctx, double t) {
             curve.append(node.position);
         }
         drawThread(ctx, curve, side);
+        itemEnded("threads");
         drawBirds(ctx, scene.threadBases[k], t);
+        itemEnded("birds");
         drawRose(ctx, scene.threads[k].nodes.back().position, t);
+        itemEnded("roses");
     }
 }
 
@@ -407,34 +405,33 @@ void drawMoonLayers(MoonScene& scene, DemoContext& ctx) {
     scene.moonOffset = moonOffsetAt(t);
     beginLayers(ctx);
     drawHouse(ctx, t);
-    probe(MoonStep::House);
+    itemEnded("house");
     drawHouseWire(scene, ctx, t);
-    probe(MoonStep::HouseWire);
+    itemEnded("house wire");
     drawFlashPlanes(t);
-    probe(MoonStep::FlashPlanes);
+    itemEnded("flash planes");
     if (t > 0.06) {
         drawWireSparks(scene, ctx, t);
     }
-    probe(MoonStep::Sparks);
+    itemEnded("sparks");
     drawRosettes(t);
-    probe(MoonStep::Rosettes);
+    itemEnded("rosettes");
     setSpriteState();
     drawRosetteStems(ctx, t);
-    probe(MoonStep::RosetteStems);
+    itemEnded("rosette stems");
     drawFallingWire(scene, ctx, t);
-    probe(MoonStep::FallingWire);
+    itemEnded("falling wire");
     drawThreadsBirdsAndRoses(scene, ctx, t);
-    probe(MoonStep::ThreadsBirdsRoses);
     endSpriteState(ctx);
     drawMoon(scene, ctx, t);
-    probe(MoonStep::Moon);
+    itemEnded("moon");
     drawMoonWire(scene, ctx, t);
-    probe(MoonStep::MoonWire);
+    itemEnded("moon wire");
     drawMoonShards(scene, ctx, t);
-    probe(MoonStep::MoonShards);
+    itemEnded("moon shards");
     captureForWater(scene, ctx, t);
-    probe(MoonStep::WaterCapture);
+    itemEnded("water capture");
     drawWater(ctx, t);
-    probe(MoonStep::Water);
+    itemEnded("water");
     glPopMatrix();
 }

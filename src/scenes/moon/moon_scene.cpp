@@ -4,9 +4,11 @@
 #include "framework/handover.h"
 #include "math/random.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/effects.h"
 #include "render/particles.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
@@ -20,7 +22,6 @@
 #include <string>
 
 MoonScene* activeMoonScene = nullptr;
-void (*moonStepProbe)(MoonStep step) = nullptr;
 
 namespace {
 
@@ -39,16 +40,6 @@ void moonPacingInPlace(double t, double& step) {
     }
     step *= 1.0 + 0.23 * std::sin(kPi * clamp01((t - 47.0) * 0.28));
     step *= 1.0 - 0.2 * std::sin(kPi * clamp01((t - 54.0) * 0.28));
-}
-
-void probe(MoonStep step) {
-    if (moonStepProbe != nullptr) {
-        moonStepProbe(step);
-    }
-}
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
 
 // ---- load ---------------------------------------------------------------------------------------
@@ -202,41 +193,35 @@ void runGlowPasses(DemoContext& ctx, RenderTarget& target, double t) {
     ctx.screenCopySize = 512;
 }
 
-// The screen copy and its two glows added onto the window; a blue night tint before 5.05 s.
+// The screen copy and its two glows added onto the window, as one composite (all three add); a
+// blue night tint before 5.05 s.
 void composeOnWindow(DemoContext& ctx, RenderTarget& target, double t) {
     restoreWindowProjection(ctx, target);
     disableProfiles(ctx);
     lookAtWindowOverlay();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    const double angle = 0.0;
-    const double full = 1.3;
     const double c = clamp01(0.3 * t);
-    const bool night = t < kDawnTime;
-    if (!night || c > 0.0) {
-        bindTexture(ctx, kMoonScreenCopy);
-        night ? colour3(0.1 * c, 0.1 * c, 0.4 * c) : colour3(1.0, 1.0, 1.0);
-        glPushMatrix();
-        drawScreenCopyBillboard(800, &angle, &full, &full);
-        glPopMatrix();
-    }
     const double q = clamp01(1.4 * t);
-    if (q > 0.0) {
-        bindTexture(ctx, kMoonGlowA);
-        colour3(0.6 * q, 0.6 * q, 0.6 * q);
-        glPushMatrix();
-        drawBillboard(&angle, &full, &full);
-        glPopMatrix();
+    const bool night = t < kDawnTime;
+    CompositeLayer layers[3];
+    layers[0].texture = kMoonScreenCopy;
+    layers[0].copySize = 800;
+    if (night) {
+        layers[0].red = layers[0].green = 0.1 * c;
+        layers[0].blue = 0.4 * c;
     }
-    glBlendFunc(GL_ONE, GL_ONE);
-    if (!night || q > 0.0) {
-        bindTexture(ctx, kMoonGlowB);
-        night ? colour3(0.6 * q, 0.9 * q, q) : colour3(1.0, 1.0, 1.0);
-        glPushMatrix();
-        drawBillboard(&angle, &full, &full);
-        glPopMatrix();
+    layers[1].texture = kMoonGlowA;
+    layers[1].red = layers[1].green = layers[1].blue = 0.6 * q;
+    layers[2].texture = kMoonGlowB;
+    if (night) {
+        layers[2].red = 0.6 * q;
+        layers[2].green = 0.9 * q;
+        layers[2].blue = q;
     }
+    for (CompositeLayer& layer : layers) {
+        layer.sx = 1.3;
+        layer.sy = 1.3;
+    }
+    drawCompositeLayers(ctx, layers, 3);
 }
 
 void drawFilmGrain(DemoContext& ctx, double t) {
@@ -248,28 +233,6 @@ void drawFilmGrain(DemoContext& ctx, double t) {
 }
 
 } // namespace
-
-const char* moonStepName(MoonStep step) {
-    static const char* const names[kMoonStepCount] = {"thread springs",
-                                                      "house",
-                                                      "house wire",
-                                                      "flash planes",
-                                                      "sparks",
-                                                      "rosettes",
-                                                      "rosette stems",
-                                                      "falling wire",
-                                                      "threads, birds, roses",
-                                                      "moon",
-                                                      "moon wire",
-                                                      "moon shards",
-                                                      "water capture",
-                                                      "water",
-                                                      "rest of the pass",
-                                                      "glow",
-                                                      "composite and grain"};
-    const int32_t i = static_cast<int32_t>(step);
-    return i >= 0 && i < kMoonStepCount ? names[i] : "?";
-}
 
 Vector3 moonOffsetAt(double t) {
     return Vector3(1.0f, static_cast<float>(std::max(0.0, 0.5 * (t - 36.0)) - 4.0), 0.0f);
@@ -320,7 +283,7 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     activeMoonScene = this;
     const double t = localTime;
     stepThreads(*this, t);
-    probe(MoonStep::ThreadSprings);
+    itemEnded("thread springs");
 
     ctx.nearPlane = 0.003;
     ctx.farPlane = 50.0;
@@ -335,13 +298,10 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     renderShadowedScene(ctx, target, nullptr, drawMoonReceiver, 0, 32, 0, camera, camera,
                         kMoonScreenCopy);
     ctx.fovAdjust = 0.0;
-    probe(MoonStep::ShadowedPass);
 
     runGlowPasses(ctx, target, t);
-    probe(MoonStep::Glow);
     composeOnWindow(ctx, target, t);
     drawFilmGrain(ctx, t);
-    probe(MoonStep::Composite);
 
     glPopMatrix();
     frame->aux = localTime;

@@ -99,32 +99,6 @@ public:
 // The moon scene being rendered; the receiver callback reaches the scene through it.
 extern MoonScene* activeMoonScene;
 
-// The steps of a frame, in order, for measuring where its time goes.
-enum class MoonStep : int32_t {
-    ThreadSprings,
-    House,
-    HouseWire,
-    FlashPlanes,
-    Sparks,
-    Rosettes,
-    RosetteStems,
-    FallingWire,
-    ThreadsBirdsRoses,
-    Moon,
-    MoonWire,
-    MoonShards,
-    WaterCapture,
-    Water,
-    ShadowedPass, // the rest of the pass around the layers, and its copy
-    Glow,
-    Composite, // the window composite and the grain
-};
-constexpr int32_t kMoonStepCount = static_cast<int32_t>(MoonStep::Composite) + 1;
-const char* moonStepName(MoonStep step);
-// Called after each step when set (the benchmark finishes the GL work there and reads a clock);
-// null in the presentation.
-extern void (*moonStepProbe)(MoonStep step);
-
 // Everything drawn inside the shadowed pass, in its fixed order (moon_layers.cpp).
 void drawMoonLayers(MoonScene& scene, DemoContext& ctx);
 // The moon's height this frame: (1, max(0, 0.5 (t - 36)) - 4, 0).
