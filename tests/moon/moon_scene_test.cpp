@@ -7,12 +7,14 @@
 #include "framework/handover.h"
 #include "render/camera.h"
 #include "render/mesh_slots.h"
+#include "render/primitives.h"
 #include "scenes/moon/moon_layers.h"
 #include "scenes/moon/moon_scene.h"
 
 #include "support/scene_fixture.h"
 #include "support/temp_dir.h"
 
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +148,54 @@ TEST_F(MoonSceneTest, AHouseWithTooFewWireEdgesLeavesTheWireEmpty) {
     EXPECT_GT(scenetest::busyShare(frame()), 0.0);
 }
 
+// Why the layers after the house draw two-sided: a beam quad always turns its back to the eye it
+// is built for, and the water quad's corners face down, so with back-face culling (as the pass
+// leaves it) the house wire, the moon wire and the water seen from above would not show.
+TEST_F(MoonSceneTest, BeamsAndTheWaterQuadShowOnlyWithoutCulling) {
+    auto litPixels = [&](bool culling, const Vector3& eye, void (*draw)(const Vector3& eye)) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, 800.0 / 600.0, 0.1, 100.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(eye.x, eye.y, eye.z, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        culling ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        draw(eye);
+        glDisable(GL_CULL_FACE);
+        return scenetest::rowStats(frame(), 0, 600).brightCount;
+    };
+    auto beam = [](const Vector3& eye) {
+        BeamQuad q;
+        q.eye = eye;
+        q.a = Vector3(-1.0f, 0.2f, 0.0f);
+        q.b = Vector3(1.0f, -0.3f, 0.5f);
+        q.halfWidth = 0.2;
+        drawBeamQuad(q);
+    };
+    auto water = [](const Vector3&) {
+        glBegin(GL_QUADS);
+        glVertex3f(-5.0f, -2.2f, -10.0f);
+        glVertex3f(5.0f, -2.2f, -10.0f);
+        glVertex3f(5.0f, -2.2f, 10.0f);
+        glVertex3f(-5.0f, -2.2f, 10.0f);
+        glEnd();
+    };
+    for (const Vector3& eye : {Vector3(0.3f, 0.5f, 5.0f), Vector3(4.0f, -1.0f, -3.0f)}) {
+        EXPECT_EQ(litPixels(true, eye, beam), 0);
+        EXPECT_GT(litPixels(false, eye, beam), 1000);
+    }
+    const Vector3 above(0.0f, 3.0f, 6.0f);
+    EXPECT_EQ(litPixels(true, above, water), 0);
+    EXPECT_GT(litPixels(false, above, water), 10000);
+}
+
 TEST_F(MoonSceneTest, TheHandOverFrameIsTheLastOneDrawn) {
     auto scene = loadedScene();
     scene->clockSum = 61.0;
@@ -193,10 +243,10 @@ TEST_F(MoonSceneTest, FramesShowTheSceneChangeAndRepeat) {
     }
     for (const double t : times) {
         SCOPED_TRACE(t);
-        EXPECT_GT(scenetest::busyShare(first[t]), 0.05) << "not a flat frame";
+        EXPECT_GT(scenetest::busyShare(first[t]), 0.2) << "not a flat frame";
         for (const double u : times) {
             if (u < t) {
-                EXPECT_GT(scenetest::differingShare(first[t], first[u]), 0.05) << "against " << u;
+                EXPECT_GT(scenetest::differingShare(first[t], first[u]), 0.3) << "against " << u;
             }
         }
     }
