@@ -67,6 +67,12 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 } // namespace
 
+// The scenes' model files (model_<scene>.cpp).
+Bytes moonHouseModel();
+Bytes moonSphereModel();
+
 std::vector<PackAsset> modelAssets() {
-    return {modelAsset("meshes/lighttest.3ds", lightTest)};
+    return {modelAsset("meshes/lighttest.3ds", lightTest),
+            modelAsset("meshes/house1.3ds", moonHouseModel),
+            modelAsset("meshes/moon.3ds", moonSphereModel)};
 }
