@@ -68,6 +68,8 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 } // namespace
 
 // The scenes' model files (model_<scene>.cpp).
+Bytes moonHouseModel();
+Bytes moonSphereModel();
 Bytes sharkCurlModel();
 Bytes sharkMiddleModel();
 Bytes sharkSwimmerModel();
@@ -80,6 +82,8 @@ Bytes sharkApesModel();
 
 std::vector<PackAsset> modelAssets() {
     return {modelAsset("meshes/lighttest.3ds", lightTest),
+            modelAsset("meshes/house1.3ds", moonHouseModel),
+            modelAsset("meshes/moon.3ds", moonSphereModel),
             modelAsset("meshes/curlycurl.3ds", sharkCurlModel),
             modelAsset("meshes/middle.3ds", sharkMiddleModel),
             modelAsset("meshes/shark2.3ds", sharkSwimmerModel),
