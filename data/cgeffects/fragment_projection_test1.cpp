@@ -1,6 +1,7 @@
 // Twirled shell, fragment stage: a glassy rim in the vertex colour where the shell turns away
-// from the eye, and the glow of the last frame ("decal", wrapped round the shell, and "light",
-// projected from the viewer) carried on its surface with strength "alpha2".
+// from the eye, tinted by the glow of the last frame ("decal", wrapped round the shell, and
+// "light", projected from the viewer) with strength "alpha2". The glow only modulates the
+// shell's own light, so the loop through the glow passes stays below a gain of one.
 #version 120
 uniform sampler2D decal;
 uniform sampler2D light;
@@ -22,7 +23,8 @@ void main() {
     if (gl_TexCoord[1].q > 0.0) {
         projected = texture2DProj(light, gl_TexCoord[1]);
     }
-    vec3 colour = gl_Color.rgb * (0.05 + 0.2 * diffuse + 0.9 * rim) +
-                  alpha2 * (0.7 * carried.rgb + 0.5 * projected.rgb);
+    float shade = 0.04 + 0.16 * diffuse + 0.6 * rim;
+    vec3 colour = gl_Color.rgb * shade * (0.5 + 0.35 * alpha2 * carried.rgb) +
+                  0.12 * alpha2 * shade * projected.rgb;
     gl_FragColor = vec4(colour, 1.0);
 }

@@ -68,8 +68,12 @@ void drawShells(DemoContext& ctx, double t) {
         glPopMatrix();
     }
     if (!drawnAny) {
-        // What the receiver draws leave behind.
+        // What the receiver draws leave behind: no programs, and the texture matrix (the light
+        // projection during the pass) back at identity for the fixed-function layers.
         disableProfiles(ctx);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
     }
     // The shells' texture stays the current one for the rope.
     glEnable(GL_TEXTURE_2D);
@@ -217,6 +221,8 @@ void drawPhotograph(DemoContext& ctx, double t) {
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, kTwirlFrozen);
+    // The picture hides the card behind it: depth writes, off since the drifting clouds, are back.
+    glDepthMask(GL_TRUE);
     glPushMatrix();
     glTranslatef(14.0f, 0.0f, 0.0f);
     glEnable(GL_BLEND);
@@ -308,8 +314,10 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     colour3(1.0 - clamp01((t - 13.0) * 0.2), 1.0, 1.0);
     seedRandom(1000);
+    markTwirlStage("pass clear");
 
     drawShells(ctx, t);
+    markTwirlStage("shells");
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
@@ -318,23 +326,32 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
     stepRope(scene, f);
     drawRopeTube(f);
     drawFan(ctx, t);
+    markTwirlStage("rope, tube, fan");
     resetLayerState(ctx);
     drawNightSky(ctx, t);
     drawStarBurst(ctx, t);
+    markTwirlStage("sky, star-burst");
     drawRisingClouds(ctx, f);
     drawDustPoints(ctx, f);
+    markTwirlStage("clouds A, dust");
     drawHelixFilaments(scene, ctx, f);
+    markTwirlStage("filaments");
     drawDriftingClouds(ctx, f);
     drawRopeBlobs(ctx, f);
     drawLeaves(ctx, f);
+    markTwirlStage("clouds B, blobs, leaves");
     drawHelixRibbons(scene, ctx, f);
+    markTwirlStage("ribbons");
     drawTrails(scene, ctx, f);
+    markTwirlStage("trails");
     drawCurl(scene, ctx, f);
+    markTwirlStage("curl");
     if (t > 38.0) {
         copyFramebufferToTexture(textureNameOf(ctx, kTwirlFrozen), 800, 600);
     }
     drawPhotograph(ctx, t);
     drawFrozenBox(ctx, t);
+    markTwirlStage("capture, photograph, box");
 
     glDepthMask(GL_TRUE);
     ctx.objectScale = Vector3(1.0f, 1.0f, 1.0f);

@@ -17,6 +17,13 @@
 #include <cmath>
 
 TwirlScene* activeTwirlScene = nullptr;
+TwirlStageProbe twirlStageProbe = nullptr;
+
+void markTwirlStage(const char* stage) {
+    if (twirlStageProbe != nullptr) {
+        twirlStageProbe(stage);
+    }
+}
 
 namespace {
 
@@ -336,9 +343,12 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
 
     activeTwirlScene = this;
     const CameraRecord camera = sceneCamera(ctx);
+    markTwirlStage("set-up");
     renderShadowedScene(ctx, target, nullptr, drawTwirlReceivers, 0, 32, 0, camera, camera,
                         kTwirlScreenCopy);
+    markTwirlStage("pass copy");
     runGlowPasses(ctx, target, t);
+    markTwirlStage("glow");
 
     ctx.nearPlane = 0.01;
     ctx.farPlane = 50.0;
@@ -357,6 +367,7 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     seedRandom(seedFromValue(t * 10000000.0));
     drawGrainAdditive((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, ctx);
     frame->aux = t;
+    markTwirlStage("composite");
 }
 
 ScenePhase TwirlScene::phase() const {
