@@ -73,8 +73,8 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
         EXPECT_NE(ctx.cgPrograms[program], GpuProgram{}) << "vertex program " << program;
         EXPECT_NE(ctx.cgPrograms[program + 1], GpuProgram{}) << "fragment program " << program;
     }
-    EXPECT_NE(ctx.cgPrograms[kTwirlBlurProgram + 1], GpuProgram{});
-    EXPECT_NE(ctx.cgPrograms[kTwirlCircularBlurProgram + 1], GpuProgram{});
+    EXPECT_NE(ctx.cgPrograms[kTwirlBlurProgram], GpuProgram{});
+    EXPECT_NE(ctx.cgPrograms[kTwirlCircularBlurProgram], GpuProgram{});
 
     // The scatter points lie on the shell (radius about 3 to 7), the traces 1.68 times further
     // out; the records after the twentieth stay empty.
