@@ -35,6 +35,19 @@ Vector3 vec(double x, double y, double z) {
     return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
 
+// The pass has cleared colour and depth just before calling the layers, with the masks they
+// still have; when it cleared to black as well, clearing again would change no pixel.
+void clearToBlackUnlessJustCleared() {
+    GLfloat clearColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    if (clearColour[0] == 0.0f && clearColour[1] == 0.0f && clearColour[2] == 0.0f &&
+        clearColour[3] == 0.0f) {
+        return;
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 // Three nested copies of the shell, spinning about their own random axes, textured with the
 // previous frame's glow. The innermost fades first; all dissolve in face order from 21 s.
 void drawShells(DemoContext& ctx, double t) {
@@ -310,8 +323,7 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
     glPushMatrix();
     glLoadIdentity();
     applyCamera(ctx);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearToBlackUnlessJustCleared();
     colour3(1.0 - clamp01((t - 13.0) * 0.2), 1.0, 1.0);
     seedRandom(1000);
     markTwirlStage("pass clear");

@@ -46,10 +46,6 @@ void resetObjectTransform(DemoContext& ctx) {
     ctx.useObjectBasis = false;
 }
 
-void blendKey(DemoContext& ctx, double weight, const CameraKey& key) {
-    blendCameraKey(ctx, weight, key);
-}
-
 void runGlowPasses(DemoContext& ctx, RenderTarget& target, double t) {
     ctx.screenCopySize = 800;
     runGlowFeedback(ctx, target, kTwirlScreenCopy, kTwirlGlowA, 128, 0.7, twirlGlowPasses(t),
@@ -150,43 +146,45 @@ void setTwirlCamera(DemoContext& ctx, double t, double wheel) {
                                 0.0, 0.0, 1.0, 0.0));
     resetObjectTransform(ctx);
 
-    blendKey(ctx, cameraKeyWeight(t, 12.5, 0.15, 7.0),
-             cameraKey(-10.0, 2.0 * (t - 18.0), -1.0, 0.0, 2.0 * (t - 18.0), 0.0, 0.0, 1.0, 0.0));
+    blendCameraKey(
+        ctx, cameraKeyWeight(t, 12.5, 0.15, 7.0),
+        cameraKey(-10.0, 2.0 * (t - 18.0), -1.0, 0.0, 2.0 * (t - 18.0), 0.0, 0.0, 1.0, 0.0));
     const double spin = 0.3 * t + 0.1;
     const double zoom = 1.0 + wheel;
-    blendKey(ctx, cameraKeyWeight(t, 17.0, 0.15, 13.0),
-             cameraKey(zoom, 16.0 * std::cos(spin) * zoom, 16.0 * std::sin(spin) * zoom, 4.0, 0.0,
-                       0.0, 1.0, 0.0, 0.0));
-    blendKey(ctx, cameraKeyWeight(t, 28.0, 0.15, 13.0),
-             cameraKey(0.9 * (t - 29.0) - 11.0, -6.2, 0.0, 0.9 * (t - 29.0) - 3.0, -3.0, 0.0, 1.0,
-                       0.0, 0.0));
+    blendCameraKey(ctx, cameraKeyWeight(t, 17.0, 0.15, 13.0),
+                   cameraKey(zoom, 16.0 * std::cos(spin) * zoom, 16.0 * std::sin(spin) * zoom, 4.0,
+                             0.0, 0.0, 1.0, 0.0, 0.0));
+    blendCameraKey(ctx, cameraKeyWeight(t, 28.0, 0.15, 13.0),
+                   cameraKey(0.9 * (t - 29.0) - 11.0, -6.2, 0.0, 0.9 * (t - 29.0) - 3.0, -3.0, 0.0,
+                             1.0, 0.0, 0.0));
     {
         const double a = 30.0 - t;
         const double r = t - 22.0;
-        blendKey(ctx, cameraKeyWeight(t, 32.0, 0.1, 4.0),
-                 cameraKey(0.0, -r * std::cos(a), r * std::sin(a), 12.0, 0.0, 0.0, 0.2, 0.0, 1.0));
+        blendCameraKey(
+            ctx, cameraKeyWeight(t, 32.0, 0.1, 4.0),
+            cameraKey(0.0, -r * std::cos(a), r * std::sin(a), 12.0, 0.0, 0.0, 0.2, 0.0, 1.0));
     }
-    blendKey(ctx, cameraKeyWeight(t, 33.0, 0.08, 3.0),
-             cameraKey(-0.35 * (t - 35.0), -6.0 - 0.4 * (t - 40.0), 0.0, -3.0,
-                       2.0 * std::sin(0.5 * t), 2.0 * std::cos(0.5 * t), 0.0, 0.0, 1.0));
+    blendCameraKey(ctx, cameraKeyWeight(t, 33.0, 0.08, 3.0),
+                   cameraKey(-0.35 * (t - 35.0), -6.0 - 0.4 * (t - 40.0), 0.0, -3.0,
+                             2.0 * std::sin(0.5 * t), 2.0 * std::cos(0.5 * t), 0.0, 0.0, 1.0));
     {
         const double a = 0.14 * (t - 45.0) + 2.45;
-        blendKey(ctx, cameraKeyWeight(t, 48.0, 0.15, 3.0),
-                 cameraKey(15.0 * std::sin(a), 15.0 * std::cos(a), 3.0 - 0.4 * (t - 56.0), 0.0, 0.0,
-                           0.0, 0.0, 0.0, 1.0));
+        blendCameraKey(ctx, cameraKeyWeight(t, 48.0, 0.15, 3.0),
+                       cameraKey(15.0 * std::sin(a), 15.0 * std::cos(a), 3.0 - 0.4 * (t - 56.0),
+                                 0.0, 0.0, 0.0, 0.0, 0.0, 1.0));
     }
-    blendKey(ctx, t > 69.0 ? 1.0 : 0.0,
-             cameraKey(0.25 * (t - 69.0) + 15.0, -0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0));
+    blendCameraKey(ctx, t > 69.0 ? 1.0 : 0.0,
+                   cameraKey(0.25 * (t - 69.0) + 15.0, -0.3, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0));
     {
         const double a = 0.22 * (t - 45.0);
         const double r = 20.0 - 1.1 * (t - 73.0);
-        blendKey(ctx, cameraKeyWeight(t, 70.5, 0.16, 3.0),
-                 cameraKey(0.3 * (t - 70.0) + 15.0, r * std::cos(a), r * std::sin(a), 15.0, 0.0,
-                           0.0, 1.0, 0.0, 0.0));
+        blendCameraKey(ctx, cameraKeyWeight(t, 70.5, 0.16, 3.0),
+                       cameraKey(0.3 * (t - 70.0) + 15.0, r * std::cos(a), r * std::sin(a), 15.0,
+                                 0.0, 0.0, 1.0, 0.0, 0.0));
     }
-    blendKey(ctx, cameraKeyWeight(t, 75.0, 0.13, 3.0),
-             cameraKey(14.4, 0.0, 7.0 - (0.7 * (std::min(t, 84.4) - 79.0) + 3.0), 14.4, 0.0, 0.0,
-                       1.0, 0.0, 0.0));
+    blendCameraKey(ctx, cameraKeyWeight(t, 75.0, 0.13, 3.0),
+                   cameraKey(14.4, 0.0, 7.0 - (0.7 * (std::min(t, 84.4) - 79.0) + 3.0), 14.4, 0.0,
+                             0.0, 1.0, 0.0, 0.0));
 }
 
 double twirlFovAdjust(double t) {
