@@ -1,13 +1,9 @@
 #include "app/shutdown.h"
 
-#include "platform/platform.h"
+#include "app/gl_window.h"
+#include "audio/music_player.h"
 
-#include <cstdio>
-#include <cstdlib>
-
-void endProcess(int exitCode) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    platformShutdown();
-    std::exit(exitCode);
+void shutdownPresentation() {
+    musicClose();
+    killGlWindow();
 }

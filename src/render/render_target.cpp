@@ -3,12 +3,12 @@
 #include "framework/demo_context.h"
 #include "framework/scene_table.h"
 #include "platform/offscreen.h"
+#include "platform/process_end.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 RenderTarget renderTarget;
 
@@ -36,14 +36,14 @@ void resetWindowState() {
 
 } // namespace
 
-bool tryCreateOffscreenBuffer(RenderTarget& target) {
+bool tryCreateOffscreenBuffer(RenderTarget& target, int32_t width, int32_t height) {
     if (platformCurrentSurface() == nullptr) {
         std::fprintf(stderr, "Offscreen buffer: no window context is current\n");
         return false;
     }
     OffscreenFormat format;
-    format.width = kOffscreenSize;
-    format.height = kOffscreenSize;
+    format.width = width;
+    format.height = height;
     const char* error = "";
     PlatformOffscreen* offscreen = platformCreateOffscreen(format, &error);
     if (offscreen == nullptr) {
@@ -61,7 +61,7 @@ bool tryCreateOffscreenBuffer(RenderTarget& target) {
 
 void createOffscreenBuffer(RenderTarget& target) {
     if (!tryCreateOffscreenBuffer(target)) {
-        std::exit(0);
+        endProcess(0);
     }
 }
 
