@@ -6,7 +6,9 @@
 //
 // Prints the frames per second of every 1-second wall-clock window (median and worst, and the
 // scene time of the worst), then where a frame's time goes: every 10th frame is timed stage by
-// stage (glFinish after each stage, so the stages do not overlap), mean milliseconds per stage.
+// stage as the scene and the shared passes report them (the scene's content items, then "scene
+// pass" for the rest of the pass, "glow", "composite" up to the grain), with glFinish after each
+// so that the stages do not overlap: mean milliseconds per stage. The grain comes last.
 //
 // Run from anywhere: it loads the stand-in pack from the build's run directory.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_twirl [--seconds S]
@@ -14,6 +16,7 @@
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "platform/platform.h"
+#include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/twirl/twirl_scene.h"
 
@@ -62,7 +65,7 @@ struct StageTimes {
 };
 StageTimes stages;
 
-void timeStage(const char* stage) {
+void timeStage(const char* stage, bool /*item*/) {
     glFinish();
     const auto now = Clock::now();
     const std::string name(stage);
@@ -109,14 +112,17 @@ int main(int argc, char** argv) {
     auto windowStart = runStart;
     while (scene.localTime <= runSeconds && scene.localTime <= kTwirlEndTime) {
         const bool sampled = frames % 10 == 9;
-        twirlStageProbe = sampled ? timeStage : nullptr;
+        passObserver = sampled ? timeStage : nullptr;
         const auto frameStart = Clock::now();
         stages.last = frameStart;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         double passed = step;
         scene.render(&passed, renderTarget, ctx, &inputs);
         glFinish();
-        stages.samples += sampled ? 1 : 0;
+        if (sampled) {
+            timeStage("grain", false);
+            stages.samples += 1;
+        }
         step = secondsSince(frameStart);
         ++frames;
         ++windowFrames;
@@ -128,7 +134,7 @@ int main(int argc, char** argv) {
             windowStart = Clock::now();
         }
     }
-    twirlStageProbe = nullptr;
+    passObserver = nullptr;
     const double total = secondsSince(runStart);
     std::vector<double> sorted = windowFps;
     std::sort(sorted.begin(), sorted.end());

@@ -10,6 +10,7 @@
 #include "render/camera.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/quad_batch.h"
@@ -45,7 +46,7 @@ void clearToBlackUnlessJustCleared() {
         return;
     }
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
 }
 
 // Three nested copies of the shell, spinning about their own random axes, textured with the
@@ -211,7 +212,7 @@ void drawStarBurst(DemoContext& ctx, double t) {
         b = 0.0;
     }
     colour3(r, g, b);
-    if (d > 0.001 && (r > 0.0 || g > 0.0 || b > 0.0)) {
+    if (d > 0.001) {
         const double angleA = 15.0 * t;
         const double angleB = -15.0 * t;
         const double sizeA = 11.0;
@@ -326,10 +327,10 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
     clearToBlackUnlessJustCleared();
     colour3(1.0 - clamp01((t - 13.0) * 0.2), 1.0, 1.0);
     seedRandom(1000);
-    markTwirlStage("pass clear");
+    itemEnded("clear");
 
     drawShells(ctx, t);
-    markTwirlStage("shells");
+    itemEnded("shells");
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
@@ -338,32 +339,32 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
     stepRope(scene, f);
     drawRopeTube(f);
     drawFan(ctx, t);
-    markTwirlStage("rope, tube, fan");
+    itemEnded("rope, tube, fan");
     resetLayerState(ctx);
     drawNightSky(ctx, t);
     drawStarBurst(ctx, t);
-    markTwirlStage("sky, star-burst");
+    itemEnded("sky, star-burst");
     drawRisingClouds(ctx, f);
     drawDustPoints(ctx, f);
-    markTwirlStage("clouds A, dust");
+    itemEnded("clouds A, dust");
     drawHelixFilaments(scene, ctx, f);
-    markTwirlStage("filaments");
+    itemEnded("filaments");
     drawDriftingClouds(ctx, f);
     drawRopeBlobs(ctx, f);
     drawLeaves(ctx, f);
-    markTwirlStage("clouds B, blobs, leaves");
+    itemEnded("clouds B, blobs, leaves");
     drawHelixRibbons(scene, ctx, f);
-    markTwirlStage("ribbons");
+    itemEnded("ribbons");
     drawTrails(scene, ctx, f);
-    markTwirlStage("trails");
+    itemEnded("trails");
     drawCurl(scene, ctx, f);
-    markTwirlStage("curl");
+    itemEnded("curl");
     if (t > 38.0) {
         copyFramebufferToTexture(textureNameOf(ctx, kTwirlFrozen), 800, 600);
     }
     drawPhotograph(ctx, t);
     drawFrozenBox(ctx, t);
-    markTwirlStage("capture, photograph, box");
+    itemEnded("capture, photograph, box");
 
     glDepthMask(GL_TRUE);
     ctx.objectScale = Vector3(1.0f, 1.0f, 1.0f);

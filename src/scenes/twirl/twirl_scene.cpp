@@ -4,9 +4,11 @@
 #include "framework/handover.h"
 #include "math/random.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/effects.h"
 #include "render/passes.h"
 #include "render/post_effects.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
@@ -17,13 +19,6 @@
 #include <cmath>
 
 TwirlScene* activeTwirlScene = nullptr;
-TwirlStageProbe twirlStageProbe = nullptr;
-
-void markTwirlStage(const char* stage) {
-    if (twirlStageProbe != nullptr) {
-        twirlStageProbe(stage);
-    }
-}
 
 namespace {
 
@@ -58,13 +53,18 @@ void runGlowPasses(DemoContext& ctx, RenderTarget& target, double t) {
     }
 }
 
-// The stack of screen copies whose count grows with the camera's speed along its view, and the
-// state the composite starts from. Returns the spectrum-strip weight w.
-double composeZoomBlur(DemoContext& ctx, double t, double step) {
-    const double w = clamp01(1.3 * std::sin(kPi * clamp01((t - 31.7) * 0.15)));
+// The spectrum strips' weight: seconds 31.7 to 38.4.
+double stripWeight(double t) {
+    return clamp01(1.3 * std::sin(kPi * clamp01((t - 31.7) * 0.15)));
+}
+
+// How many screen copies the zoom blur stacks: more the faster the camera moves along its view
+// (measured against the camera kept from the last frame, which is updated here), until the
+// strips take over and the end nears.
+int32_t zoomCopies(DemoContext& ctx, double t, double step) {
     const double g = 1.0 - clamp01((t - 76.0) * 0.3);
     const double v = viewDepthFactor(ctx, &step);
-    double n = (1.0 - w) * v * g * 5150.0 + 1.0;
+    double n = (1.0 - stripWeight(t)) * v * g * 5150.0 + 1.0;
     if (g <= 0.01) {
         n = std::clamp((t - 78.5) * 0.8, 0.0, 5.0) + 1.0;
     } else {
@@ -74,17 +74,38 @@ double composeZoomBlur(DemoContext& ctx, double t, double step) {
     if (t > 69.0) {
         n *= 1.0 - 0.7 * clamp01(t - 69.0);
     }
-    bindTexture(ctx, kTwirlScreenCopy);
-    drawZoomBlurCopies(zoomBlurCount(n));
-    return w;
+    return zoomBlurCount(n);
 }
 
-// The screen copy and its glow shaken sideways by the music, seconds 31.7 to 38.4.
-void composeSpectrumStrips(TwirlScene& scene, DemoContext& ctx, double w) {
+// The zoom-blurred screen copy and the two glows, added in one pass.
+void composeCopyAndGlows(DemoContext& ctx, double t, double step) {
+    CompositeLayer layers[14];
+    int32_t count = zoomCopies(ctx, t, step);
+    zoomBlurLayers(count, kTwirlScreenCopy, layers);
+    CompositeLayer& glowA = layers[count++];
+    glowA.texture = kTwirlGlowA;
+    glowA.red = glowA.green = glowA.blue = (1.0 + 0.6 * clamp01((t - 78.0) * 0.25)) * 0.3;
+    glowA.sx = glowA.sy = 1.3;
+    const double u = 1.0 - 0.4 * clamp01((t - 38.0) * 0.25) - 0.6 * clamp01((t - 78.0) * 0.25);
+    if (u > 0.01) {
+        CompositeLayer& glowB = layers[count++];
+        glowB.texture = kTwirlGlowB;
+        glowB.red = glowB.green = glowB.blue = 0.8 * u;
+        glowB.sx = glowB.sy = 1.3;
+    }
+    drawCompositeLayers(ctx, layers, count);
+}
+
+// The screen copy and its glow shaken sideways by the music (the sum does not depend on the
+// order of the additive layers, so they follow the merged ones).
+void composeSpectrumStrips(TwirlScene& scene, DemoContext& ctx, double t) {
+    const double w = stripWeight(t);
     if (!(w > 0.001)) {
         return;
     }
+    glBlendFunc(GL_ONE, GL_ONE);
     const double full = 1.3;
+    bindTexture(ctx, kTwirlScreenCopy);
     colour3(w, 0.6 * w, 0.0);
     const double wide = 3.0 * w;
     drawWavyScreenStrip(800, &full, &full, scene.inputs.spectrum, 50, 250, &wide, 80);
@@ -92,23 +113,6 @@ void composeSpectrumStrips(TwirlScene& scene, DemoContext& ctx, double w) {
     colour3(0.2 * w, 0.06 * w, 0.0);
     const double narrow = 2.0 * w;
     drawWavyScreenStrip(800, &full, &full, scene.inputs.spectrum, 50, 90, &narrow, 20);
-}
-
-void composeGlows(DemoContext& ctx, double t) {
-    const double angle = 0.0;
-    const double full = 1.3;
-    bindTexture(ctx, kTwirlGlowA);
-    const double a = (1.0 + 0.6 * clamp01((t - 78.0) * 0.25)) * 0.3;
-    colour3(a, a, a);
-    drawBillboard(&angle, &full, &full);
-
-    glBlendFunc(GL_ONE, GL_ONE);
-    bindTexture(ctx, kTwirlGlowB);
-    const double u = 1.0 - 0.4 * clamp01((t - 38.0) * 0.25) - 0.6 * clamp01((t - 78.0) * 0.25);
-    if (u > 0.01) {
-        colour3(0.8 * u, 0.8 * u, 0.8 * u);
-        drawBillboard(&angle, &full, &full);
-    }
 }
 
 } // namespace
@@ -341,12 +345,10 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
 
     activeTwirlScene = this;
     const CameraRecord camera = sceneCamera(ctx);
-    markTwirlStage("set-up");
+    itemEnded("curl, camera");
     renderShadowedScene(ctx, target, nullptr, drawTwirlReceivers, 0, 32, 0, camera, camera,
                         kTwirlScreenCopy);
-    markTwirlStage("pass copy");
     runGlowPasses(ctx, target, t);
-    markTwirlStage("glow");
 
     ctx.nearPlane = 0.01;
     ctx.farPlane = 50.0;
@@ -357,15 +359,13 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    const double w = composeZoomBlur(ctx, t, *timeStep);
-    composeSpectrumStrips(*this, ctx, w);
-    composeGlows(ctx, t);
+    composeCopyAndGlows(ctx, t, *timeStep);
+    composeSpectrumStrips(*this, ctx, t);
     glPopMatrix();
 
     seedRandom(seedFromValue(t * 10000000.0));
     drawGrainAdditive((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, ctx);
     frame->aux = t;
-    markTwirlStage("composite");
 }
 
 ScenePhase TwirlScene::phase() const {

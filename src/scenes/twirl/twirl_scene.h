@@ -121,9 +121,4 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx);
 // The twirl scene being rendered; the receiver callback reaches it through this.
 extern TwirlScene* activeTwirlScene;
 
-// When set, called after each stage of a frame with the stage's name (the benchmark times them).
-using TwirlStageProbe = void (*)(const char* stage);
-extern TwirlStageProbe twirlStageProbe;
-void markTwirlStage(const char* stage);
-
 Scene* makeTwirlScene();

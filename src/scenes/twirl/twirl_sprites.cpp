@@ -6,6 +6,7 @@
 #include "framework/demo_context.h"
 #include "math/random.h"
 #include "render/particles.h"
+#include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/quad_batch.h"
 #include "scenes/common/scene_helpers.h"
@@ -24,9 +25,6 @@ Vector3 vec(double x, double y, double z) {
     return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
 
-bool anyColour(const float rgba[4]) {
-    return rgba[0] > 0.0f || rgba[1] > 0.0f || rgba[2] > 0.0f;
-}
 
 // A point of a ring of radius R around the rope at parameter 20 f, as the blobs and leaves
 // stream along it.
@@ -76,7 +74,7 @@ void drawRisingClouds(DemoContext& ctx, const TwirlFrame& frame) {
         const double r6 = randomUnit();
         const float rgba[4] = {static_cast<float>(0.1 * a), static_cast<float>(0.06 * a),
                                static_cast<float>(0.09 * a), 1.0f};
-        if (anyColour(rgba)) {
+        if (!skipBlankDraw(a)) {
             Vector3 corners[4];
             billboardCorners(view, position, 360.0 * r5 + (50.0 - 100.0 * r6) * t, 3.0, 3.0,
                              corners);
@@ -145,7 +143,7 @@ void drawDriftingClouds(DemoContext& ctx, const TwirlFrame& frame) {
         const float rgba[4] = {static_cast<float>((late ? 0.033 : 0.057) * a),
                                static_cast<float>((late ? 0.048 : 0.042) * a),
                                static_cast<float>((late ? 0.063 : 0.033) * a), 1.0f};
-        if (anyColour(rgba)) {
+        if (!skipBlankDraw(a)) {
             Vector3 corners[4];
             billboardCorners(view, position, (0.4 * r5 - 0.2) * t * 180.0, size, size, corners);
             batch.add(corners, rgba);
@@ -204,7 +202,7 @@ void drawLeaves(DemoContext& ctx, const TwirlFrame& frame) {
             const Vector3 axis = vec(0.3, axisY, 0.4 + 0.3 * randomUnit());
             const float size = static_cast<float>(0.23 + 0.2 * randomUnit());
             // A leaf of alpha 0 or less leaves the picture as it is.
-            if (!(b > 0.0)) {
+            if (skipBlankDraw(b)) {
                 continue;
             }
             float rgba[4];

@@ -105,7 +105,7 @@ void drawSparkTrail(TrailSet& set, const Vector3& eye, double step, int32_t inde
     const double f = ageTrail(record, step);
     const double k = record.slotD.x * clamp01(3.0 * std::sin(kPi * f));
     // Sparks of no brightness (or a negative one, which comes out black) add nothing.
-    if (!(k > 0.0)) {
+    if (skipBlankDraw(k)) {
         return;
     }
     const float rgba[4] = {static_cast<float>(k), static_cast<float>(0.81 * k),
