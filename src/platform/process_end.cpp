@@ -9,13 +9,14 @@
 namespace {
 
 ShutdownRoutine shutdownRoutine = nullptr;
+bool runFailed = false; // the shutdown routine found the run cut short
 
 void runShutdownRoutine() {
     // Taken before it runs: a failure reported from inside the shutdown cannot start it again.
     ShutdownRoutine routine = shutdownRoutine;
     shutdownRoutine = nullptr;
-    if (routine != nullptr) {
-        routine();
+    if (routine != nullptr && routine()) {
+        runFailed = true;
     }
 }
 
@@ -30,7 +31,7 @@ void endProcess(int exitCode) {
     std::fflush(stdout);
     std::fflush(stderr);
     platformShutdown();
-    std::exit(exitCode);
+    std::exit(exitCode == 0 && runFailed ? 1 : exitCode);
 }
 
 void endProcessWithMessage(const char* caption, const char* text, int exitCode) {

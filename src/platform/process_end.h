@@ -5,7 +5,9 @@
 // down and the process exits with the code.
 #pragma once
 
-using ShutdownRoutine = void (*)();
+// Returns true when what it released shows that the run failed although the exit code says
+// success (a capture cut short): the process then exits with 1 instead of 0.
+using ShutdownRoutine = bool (*)();
 
 // The application's release of what it holds; run once, by the first endProcess (null: none).
 void setShutdownRoutine(ShutdownRoutine routine);
