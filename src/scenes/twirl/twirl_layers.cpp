@@ -244,12 +244,14 @@ void drawPhotograph(DemoContext& ctx, double t) {
     glTranslatef(0.0f, -0.5f, 0.0f);
     glRotatef(static_cast<float>(90.0 * clamp01((t - 80.0) * 0.4)), 1.0f, 0.0f, 0.0f);
     const double alpha = 0.5 * clamp01((t - 79.0) * 0.4);
-    // A 480 x 160 band of the 800 x 600 copy (the quad's 3 : 1), panning to the right.
+    // A 480 x 160 band of the 800 x 600 copy (the quad's 3 : 1), panning to the right. It is
+    // taken from the lower left, where the camera sees the lit ribbons and the curl at this
+    // time; the middle of the copy is the dark sky behind the card itself.
     const float pan = static_cast<float>((t - 80.0) * 0.004);
-    const float u0 = (0.2f + pan) * kScreenCopyU;
-    const float u1 = (0.8f + pan) * kScreenCopyU;
-    const float v0 = 0.35f * kScreenCopyV;
-    const float v1 = (0.35f + 0.8f / 3.0f) * kScreenCopyV;
+    const float u0 = (0.05f + pan) * kScreenCopyU;
+    const float u1 = (0.65f + pan) * kScreenCopyU;
+    const float v0 = 0.06f * kScreenCopyV;
+    const float v1 = (0.06f + 0.8f / 3.0f) * kScreenCopyV;
     if (alpha > 0.0) {
         colour4(1.0, 1.0, 1.0, alpha);
         glBegin(GL_QUADS);
