@@ -49,9 +49,9 @@ TEST(TwirlModels, ShellIsTwoSidedAroundTheOriginWithItsSidesTogetherInFaceOrder)
     float nearest = 1e9f;
     float farthest = 0.0f;
     for (size_t v = 0; v < o.positions.size(); v += 3) {
-        const float r = std::sqrt(o.positions[v] * o.positions[v] +
-                                  o.positions[v + 1] * o.positions[v + 1] +
-                                  o.positions[v + 2] * o.positions[v + 2]);
+        const float r =
+            std::sqrt(o.positions[v] * o.positions[v] + o.positions[v + 1] * o.positions[v + 1] +
+                      o.positions[v + 2] * o.positions[v + 2]);
         nearest = std::fmin(nearest, r);
         farthest = std::fmax(farthest, r);
     }
