@@ -70,9 +70,15 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 // The scenes' model files (model_<scene>.cpp).
 Bytes moonHouseModel();
 Bytes moonSphereModel();
+Bytes twirlShellModel();
+Bytes twirlHolderModel();
+Bytes twirlBoxModel();
 
 std::vector<PackAsset> modelAssets() {
     return {modelAsset("meshes/lighttest.3ds", lightTest),
             modelAsset("meshes/house1.3ds", moonHouseModel),
-            modelAsset("meshes/moon.3ds", moonSphereModel)};
+            modelAsset("meshes/moon.3ds", moonSphereModel),
+            modelAsset("meshes/twirl-empty.3ds", twirlShellModel),
+            modelAsset("meshes/holderdown.3ds", twirlHolderModel),
+            modelAsset("meshes/curlybox.3ds", twirlBoxModel)};
 }
