@@ -22,7 +22,7 @@ float caustics(vec4 projector, float phase) {
     vec2 warp = 0.35 * vec2(sin(1.7 * depth + 0.5 * phase), cos(1.3 * depth - 0.4 * phase));
     float a = texture2D(light, uv * 7.0 + warp + vec2(0.011, 0.006) * phase).r;
     float b = texture2D(light, uv * 9.1 - warp + vec2(-0.008, 0.012) * phase).r;
-    return a * b * 2.2 + 0.25 * (a + b);
+    return 0.7 * max(a, b) + 1.5 * a * b;
 }
 
 void main() {
@@ -39,7 +39,7 @@ void main() {
     float lit = 0.0;
     if (projector.q > 0.0) {
         float seen = shadow2DProj(decal, projector).r;
-        lit = caustics(projector, phase) * (0.4 + 0.6 * seen);
+        lit = caustics(projector, phase) * (0.75 + 0.25 * seen);
     }
     float diffuse = clamp(dot(normal, toLight), 0.0, 1.0);
     vec3 tangent = normalize(cross(normal, vec3(0.0, 0.0, 1.0)) + vec3(1e-4, 0.0, 0.0));
@@ -53,7 +53,7 @@ void main() {
     float rim = intersection > 0.0 ? 1.0 - smoothstep(intersection, intersection + 0.1, hole) : 0.0;
 
     vec3 base = gl_Color.rgb;
-    vec3 colour = base * (0.16 + 0.3 * diffuse + 0.2 * strength * lit) +
+    vec3 colour = base * (0.14 + 0.25 * diffuse + 0.35 * strength * lit) +
                   vec3(0.35, 0.5, 0.55) * sheen * (0.2 + 0.1 * strength) +
                   vec3(1.0, 0.6, 0.25) * rim;
     gl_FragColor = vec4(colour, gl_Color.a * alpha);

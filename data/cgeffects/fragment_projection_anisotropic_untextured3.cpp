@@ -19,7 +19,7 @@ void main() {
     if (projector.q > 0.0) {
         vec2 uv = projector.xy / projector.q - 0.5;
         float seen = shadow2DProj(decal, projector).r;
-        lit = texture2D(light, uv * 5.0 + vec2(0.01, 0.004) * phase).r * (0.4 + 0.6 * seen);
+        lit = texture2D(light, uv * 5.0 + vec2(0.01, 0.004) * phase).r * (0.75 + 0.25 * seen);
     }
     float diffuse = clamp(dot(normal, toLight), 0.0, 1.0);
     vec3 halfway = normalize(toLight + toEye);

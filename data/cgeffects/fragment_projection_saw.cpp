@@ -32,15 +32,15 @@ void main() {
     }
     float diffuse = clamp(dot(normal, toLight), 0.0, 1.0);
     // Fine turning rings modulate the sheen.
-    float rings = 0.75 + 0.25 * sin(radius * 90.0);
+    float rings = 0.9 + 0.1 * sin(radius * 40.0);
     float sheen = grainHighlight(grain, toLight, toEye, 60.0) * rings;
     float broad = grainHighlight(grain, toLight, toEye, 8.0);
     vec3 reflected = reflect(-toEye, normal);
     float sky = 0.5 + 0.5 * reflected.z;
 
     vec3 steel = vec3(0.55, 0.58, 0.63);
-    vec3 colour = steel * (0.12 + 0.35 * diffuse * (0.5 + 0.5 * seen)) +
+    vec3 colour = steel * (0.12 + 0.35 * diffuse * (0.75 + 0.25 * seen)) +
                   steel * sky * 0.25 + vec3(0.95, 0.97, 1.0) * (0.9 * sheen + 0.2 * broad) +
-                  vec3(1.0, 0.85, 0.6) * glint * glint * 0.5 * seen;
+                  vec3(1.0, 0.85, 0.6) * glint * glint * 0.5 * (0.75 + 0.25 * seen);
     gl_FragColor = vec4(colour, 1.0);
 }

@@ -44,7 +44,7 @@ void main() {
     float sun = pow(clamp(dot(mirrored, toLight), 0.0, 1.0), 80.0);
     float seen = 1.0;
     if (gl_TexCoord[1].q > 0.0) {
-        seen = 0.5 + 0.5 * shadow2DProj(decal, gl_TexCoord[1]).r;
+        seen = 0.75 + 0.25 * shadow2DProj(decal, gl_TexCoord[1]).r;
     }
     vec3 colour = mix(below, sky, fresnel) + vec3(1.0, 0.95, 0.85) * sun * 1.5 * seen;
     gl_FragColor = vec4(colour, 1.0);

@@ -5,6 +5,7 @@
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "math/geometry.h"
+#include "math/random.h"
 #include "math/ripple_surface.h"
 #include "render/camera.h"
 #include "render/render_target.h"
@@ -99,10 +100,27 @@ TEST(IslandEffects, ParametersFollowTheScene) {
 
 class IslandSceneTest : public scenetest::SceneTest {
 protected:
+    // Two loads in one process start alike: the surface samples continue the generator's
+    // sequence from before the load, and the projector's depth texture is copied from the
+    // window's depth buffer at load (and never drawn into).
     std::unique_ptr<IslandScene> loadedScene() {
+        seedRandom(1);
+        glClear(GL_DEPTH_BUFFER_BIT);
         auto scene = loadScene<IslandScene>(SceneId::Island);
         islandDone = false;
         return scene;
+    }
+
+    // The scene adds its frame onto the window: a preview's frame driver clears it first.
+    void drawFrame(IslandScene& scene, double step) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderFrame(scene, step);
+    }
+
+    void playFramesTo(IslandScene& scene, double localTime, double fps) {
+        while (scene.localTime < localTime) {
+            drawFrame(scene, 1.0 / fps);
+        }
     }
 };
 
@@ -268,7 +286,7 @@ TEST_F(IslandSceneTest, ZeroStepAdvancesNothingAndStillDraws) {
     }
     ctx.clockOnly = false;
     for (int n = 0; n < 3; ++n) {
-        renderFrame(*scene, 0.25);
+        drawFrame(*scene, 0.25);
     }
     ASSERT_GT(scene->sparkIndex, 0);
     const double t = scene->localTime;
@@ -277,7 +295,7 @@ TEST_F(IslandSceneTest, ZeroStepAdvancesNothingAndStillDraws) {
     for (const TrailRecord& r : scene->sparksA.records) {
         ages.push_back(r.age);
     }
-    renderFrame(*scene, 0.0);
+    drawFrame(*scene, 0.0);
     EXPECT_EQ(scene->localTime, t);
     EXPECT_EQ(ctx.sceneStep, 0.0);
     EXPECT_EQ(scene->sparkIndex, sparks) << "no sparks spawned";
@@ -292,7 +310,7 @@ TEST_F(IslandSceneTest, KeyMomentsShowDistinctPicturesAndRepeat) {
     std::map<int, Frame> frames;
     auto scene = loadedScene();
     for (const int second : {5, 20, 40, 50, 58}) {
-        playTo(*scene, second, kFps);
+        playFramesTo(*scene, second, kFps);
         frames[second] = keep("island-" + std::to_string(second));
         SCOPED_TRACE(second);
         EXPECT_GT(busyShare(frames[second]), 0.05) << "not flat";
@@ -308,7 +326,7 @@ TEST_F(IslandSceneTest, KeyMomentsShowDistinctPicturesAndRepeat) {
 
     // The same frame from a second load on the same steps.
     auto again = loadedScene();
-    playTo(*again, 20, kFps);
+    playFramesTo(*again, 20, kFps);
     EXPECT_TRUE(frame() == frames[20]) << "two captures of one frame are identical";
 }
 
