@@ -560,3 +560,40 @@ TEST_F(CaptureTest, CaptureRunsAreRepeatableAndFromOnlySkipsReading) {
     }
     EXPECT_NE(frameFile("a", 2), frameFile("a", 15)); // the picture does change over time
 }
+
+namespace {
+
+// Chapters from the scene starts the capture saw: times of the video, the scene showing when the
+// first frame was written opening it, and none past its end.
+TEST(CaptureChapters, OnePerSceneFromTheFrameItStartsIn) {
+    CaptureSink sink;
+    sink.options.fps = 2;
+    sink.firstFrameTime = 44.5; // frames 44.5 .. 48.0
+    sink.framesWritten = 8;
+    sink.scheduleEvents = {{ScheduleEventKind::SceneStarts, SceneId::Logo, 0.5},
+                           {ScheduleEventKind::SceneStarts, SceneId::Island, 46.0},
+                           {ScheduleEventKind::SceneEnds, SceneId::Logo, 47.0},
+                           {ScheduleEventKind::SceneStarts, SceneId::Moon, 112.8}};
+    const std::vector<CaptureChapter> chapters = captureChapters(sink);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0].title, "Logo");
+    EXPECT_DOUBLE_EQ(chapters[0].start, 0.0);
+    EXPECT_DOUBLE_EQ(chapters[0].end, 1.5);
+    EXPECT_EQ(chapters[1].title, "Island");
+    EXPECT_DOUBLE_EQ(chapters[1].start, 1.5);
+    EXPECT_DOUBLE_EQ(chapters[1].end, 4.0);
+    EXPECT_EQ(chapterMetadata(chapters), ";FFMETADATA1\n"
+                                         "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\n"
+                                         "title=Logo\n"
+                                         "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=4000\n"
+                                         "title=Island\n");
+
+    // A scene that starts with the first frame replaces the one before it.
+    sink.firstFrameTime = 46.0;
+    const std::vector<CaptureChapter> later = captureChapters(sink);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].title, "Island");
+    EXPECT_TRUE(captureChapters(CaptureSink()).empty());
+}
+
+} // namespace

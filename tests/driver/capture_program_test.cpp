@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -174,6 +175,41 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     for (double d : durations) {
         EXPECT_NEAR(d, 1.1, 0.05) << streams;
     }
+}
+
+// A video of the presentation lists one chapter per scene, from the frame the scene starts in.
+TEST_F(CaptureProgram, VideoListsAChapterPerScene) {
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0) {
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    }
+    const fs::path video = root / "film.mkv";
+    ProgramRun run = runBuilt("", data() + " --no-music --capture " + video.string() +
+                                      " --fps 2 --from 45 --to 47");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string chapters =
+        commandOutput("ffprobe -v error -show_chapters -of csv=p=0 " + video.string() + " 2>&1");
+    // Per chapter: id, time base, start, start time, end, end time, title.
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(chapters);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            fields.push_back(cell);
+        }
+        if (fields.size() == 7) {
+            rows.push_back(fields);
+        }
+    }
+    ASSERT_EQ(rows.size(), 2u) << chapters;
+    EXPECT_EQ(rows[0][6], "Logo");
+    EXPECT_DOUBLE_EQ(std::atof(rows[0][3].c_str()), 0.0);
+    EXPECT_EQ(rows[1][6], "Island");
+    // The logo hands over at 46.0 s, in the frame at 46.0 or 46.5 of this 2 fps capture from 45.
+    const double islandStart = std::atof(rows[1][3].c_str());
+    EXPECT_GE(islandStart, 1.0) << chapters;
+    EXPECT_LE(islandStart, 1.5) << chapters;
+    EXPECT_DOUBLE_EQ(std::atof(rows[1][5].c_str()), 2.5) << chapters;
 }
 
 TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
