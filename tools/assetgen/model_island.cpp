@@ -142,7 +142,7 @@ MeshBuild islandShape() {
         m.faces.push_back(f.corners);
     }
     m.smoothing.assign(m.faces.size(), 1u);
-    m.materials.assign(m.faces.size(), "ISLAND");
+    m.materials.assign(m.faces.size(), "");
     return m;
 }
 
@@ -170,7 +170,6 @@ MeshBuild fanShape() {
     }
     MeshBuild fan = merge(parts);
     smoothByAngle(fan, 40.0f);
-    setMaterial(fan, "FAN");
     return fan;
 }
 
@@ -182,14 +181,12 @@ MeshBuild sawBlade() {
     MeshBuild blade = toothedDisc(2.2f, 2.45f, 48, 0.05f, ToothShape{0.8f, 0.0f, 0.2f});
     // xy plane to xz plane: y goes to z, z to -y (a turn about x, not a mirror).
     transform(blade, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 0});
-    setMaterial(blade, "STEEL");
     return blade;
 }
 
 MeshBuild sawArbor() {
     MeshBuild arbor = lathe({{0.0f, -0.09f}, {0.45f, -0.09f}, {0.45f, 0.09f}, {0.0f, 0.09f}}, 32);
     transform(arbor, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 0});
-    setMaterial(arbor, "ARBOR");
     return arbor;
 }
 
@@ -204,36 +201,32 @@ MeshBuild quadShape() {
     m.texCoords = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
     m.faces = {{0, 2, 1}, {0, 3, 2}}; // counter-clockwise seen from -x
     m.smoothing = {1u, 1u};
-    m.materials = {"WATER", "WATER"};
+    m.materials = {"", ""};
     return m;
 }
 
-Bytes writeModel(std::vector<Model3dsMaterial> materials, std::vector<Model3dsObject> objects) {
+// The scene's effects colour these models themselves: the objects name no material, so the
+// passes bind no material textures for them.
+Bytes writeModel(std::vector<Model3dsObject> objects) {
     Model3dsFile file;
-    file.materials = std::move(materials);
     file.objects = std::move(objects);
     return write3dsChecked(file);
 }
 
 Bytes islandModel() {
-    return writeModel({colourMaterial("ISLAND", {0.45f, 0.62f, 0.6f}, 0.2f)},
-                      {toObject(islandShape(), "island")});
+    return writeModel({toObject(islandShape(), "island")});
 }
 
 Bytes fanModel() {
-    return writeModel({colourMaterial("FAN", {0.85f, 0.88f, 0.9f}, 0.6f)},
-                      {toObject(fanShape(), "fan")});
+    return writeModel({toObject(fanShape(), "fan")});
 }
 
 Bytes sawModel() {
-    return writeModel({colourMaterial("STEEL", {0.7f, 0.72f, 0.76f}, 0.9f),
-                       colourMaterial("ARBOR", {0.35f, 0.36f, 0.4f}, 0.5f)},
-                      {toObject(sawBlade(), "blade"), toObject(sawArbor(), "arbor")});
+    return writeModel({toObject(sawBlade(), "blade"), toObject(sawArbor(), "arbor")});
 }
 
 Bytes quadModel() {
-    return writeModel({colourMaterial("WATER", {0.2f, 0.45f, 0.55f}, 0.8f)},
-                      {toObject(quadShape(), "quad")});
+    return writeModel({toObject(quadShape(), "quad")});
 }
 
 PackAsset modelAsset(const char* path, Bytes (*make)()) {

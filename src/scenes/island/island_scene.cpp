@@ -59,10 +59,6 @@ void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 double pos(double x) {
     return std::max(0.0, x);
 }
