@@ -4,7 +4,9 @@
 // manages. glFinish ends every frame, so the figures are rendering time.
 //
 // Prints the frames per second of every 1-second wall-clock window (median and worst, and the
-// scene time of the worst), and the mean frame time by stretch of the scene.
+// scene time of the worst), the mean frame time by stretch of the scene, and the processor time
+// a frame takes over all threads (llvmpipe's included): on a shared, loaded machine that figure
+// moves much less than the wall-clock ones.
 //
 // Run from anywhere: it loads the stand-in pack from the build's run directory.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_island [--seconds S]
@@ -16,6 +18,7 @@
 #include "scenes/island/island_scene.h"
 
 #include <GL/gl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +34,14 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor seconds of the whole process so far, user and system, all threads.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 bool openWindow() {
@@ -87,7 +98,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Stretch> stretches = {
-        {"fly-in (0-13)", 0.0, 13.0},        {"paths, spirals (13-19)", 13.0, 19.0},
+        {"fly-in (0-13)", 0.0, 13.0},           {"paths, spirals (13-19)", 13.0, 19.0},
         {"vines, flowers (19-34)", 19.0, 34.0}, {"saw swing (34-46)", 34.0, 46.0},
         {"cut, sparks (46-51.8)", 46.0, 51.81}, {"water, fade (51.8-63.85)", 51.81, 64.0}};
     std::vector<double> windowFps;
@@ -95,6 +106,7 @@ int main(int argc, char** argv) {
     double step = 0.0;
     int frames = 0;
     int windowFrames = 0;
+    const double cpuStart = processorSeconds();
     const auto runStart = Clock::now();
     auto windowStart = runStart;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -124,6 +136,7 @@ int main(int argc, char** argv) {
         }
     }
     const double total = secondsSince(runStart);
+    const double cpu = processorSeconds() - cpuStart;
     std::vector<double> sorted = windowFps;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
@@ -135,11 +148,14 @@ int main(int argc, char** argv) {
             worstAt = windowTimes[i];
         }
     }
-    std::printf("island scene, 800 x 600, local 0 .. %.2f s: %d frames in %.1f s wall (load %.2f s)\n",
-                scene.localTime, frames, total, loadSeconds);
-    std::printf("fps over 1-second windows: median %.1f, worst %.1f (window ending at local %.1f s; "
-                "%zu windows)\n",
-                median, worst, worstAt, windowFps.size());
+    std::printf(
+        "island scene, 800 x 600, local 0 .. %.2f s: %d frames in %.1f s wall (load %.2f s)\n",
+        scene.localTime, frames, total, loadSeconds);
+    std::printf(
+        "fps over 1-second windows: median %.1f, worst %.1f (window ending at local %.1f s; "
+        "%zu windows)\n",
+        median, worst, worstAt, windowFps.size());
+    std::printf("processor time per frame, all threads: %.1f ms\n", 1000.0 * cpu / frames);
     std::printf("mean frame time by stretch:\n");
     for (const Stretch& s : stretches) {
         if (s.frames > 0) {

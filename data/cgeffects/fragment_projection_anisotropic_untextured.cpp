@@ -40,12 +40,15 @@ void main() {
     }
     float diffuse = clamp(dot(normal, toLight), 0.0, 1.0);
     float facing = clamp(dot(normal, toEye), 0.0, 1.0);
-    float edge = pow(1.0 - facing, 3.0);
+    float edge = (1.0 - facing) * (1.0 - facing) * (1.0 - facing);
     vec3 tangent = normalize(cross(normal, vec3(0.0, 0.0, 1.0)) + vec3(1e-4, 0.0, 0.0));
     float lt = dot(toLight, tangent);
     float vt = dot(toEye, tangent);
-    float sheen = pow(clamp(sqrt(max(1.0 - lt * lt, 0.0)) * sqrt(max(1.0 - vt * vt, 0.0)) - lt * vt,
-                            0.0, 1.0), 24.0);
+    float s1 = clamp(sqrt(max(1.0 - lt * lt, 0.0)) * sqrt(max(1.0 - vt * vt, 0.0)) - lt * vt, 0.0, 1.0);
+    float s8 = s1 * s1;
+    s8 *= s8;
+    s8 *= s8;
+    float sheen = s8 * s8 * s8; // s1 to the 24th
 
     float hole = holeDistance(gl_TexCoord[5].xyz);
     float alpha = smoothstep(intersection, intersection + 0.04, hole);

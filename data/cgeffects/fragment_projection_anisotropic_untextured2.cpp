@@ -45,8 +45,10 @@ void main() {
     vec3 tangent = normalize(cross(normal, vec3(0.0, 0.0, 1.0)) + vec3(1e-4, 0.0, 0.0));
     float lt = dot(toLight, tangent);
     float vt = dot(toEye, tangent);
-    float sheen = pow(clamp(sqrt(max(1.0 - lt * lt, 0.0)) * sqrt(max(1.0 - vt * vt, 0.0)) - lt * vt,
-                            0.0, 1.0), 16.0);
+    float s1 = clamp(sqrt(max(1.0 - lt * lt, 0.0)) * sqrt(max(1.0 - vt * vt, 0.0)) - lt * vt, 0.0, 1.0);
+    float s4 = s1 * s1;
+    s4 *= s4;
+    float sheen = s4 * s4 * s4 * s4; // s1 to the 16th
 
     float hole = holeDistance(gl_TexCoord[5].xyz);
     float alpha = smoothstep(intersection, intersection + 0.05, hole);

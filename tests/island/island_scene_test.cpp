@@ -24,9 +24,9 @@
 
 namespace {
 
-using scenetest::Frame;
 using scenetest::busyShare;
 using scenetest::differingShare;
+using scenetest::Frame;
 using scenetest::rowStats;
 
 // ---- pure pieces ------------------------------------------------------------------------------
@@ -228,8 +228,8 @@ TEST_F(IslandSceneTest, MeshesAreShapedForWhatTheSceneDoes) {
         for (int32_t f = 0; f < faces; ++f) {
             Vector3 v[3];
             meshWorldTriangle(ctx, kSawMeshSlot, 0, f, identity, v[0], v[1], v[2]);
-            double angle = std::atan2((v[0].z + v[1].z + v[2].z) / 3.0,
-                                      (v[0].x + v[1].x + v[2].x) / 3.0);
+            double angle =
+                std::atan2((v[0].z + v[1].z + v[2].z) / 3.0, (v[0].x + v[1].x + v[2].x) / 3.0);
             if (angle < 0.0) {
                 angle += 2.0 * 3.14159265358979;
             }

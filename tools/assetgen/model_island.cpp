@@ -35,7 +35,8 @@ float bump(float x, float y, float cx, float cy, float height, float width) {
 // Height of the top at a point a fraction s of the way out to the coast.
 float topHeight(float x, float y, float s) {
     const float dome = 0.18f + 0.62f * std::pow(std::max(0.0f, 1.0f - s * s), 1.2f);
-    const float hills = bump(x, y, -0.6f, 0.5f, 0.75f, 0.45f) + bump(x, y, 0.8f, -0.7f, 0.35f, 0.35f);
+    const float hills =
+        bump(x, y, -0.6f, 0.5f, 0.75f, 0.45f) + bump(x, y, 0.8f, -0.7f, 0.35f, 0.35f);
     const float grain = 0.04f * std::sin(3.1f * x + 1.0f) * std::sin(2.7f * y - 0.3f);
     return dome + hills * (1.0f - s * s * s * s) + grain * (1.0f - s * s);
 }
@@ -152,8 +153,8 @@ MeshBuild islandShape() {
 
 MeshBuild fanShape() {
     // The hub: a short round drum along x.
-    MeshBuild hub = lathe({{0.0f, -0.09f}, {0.12f, -0.09f}, {0.12f, 0.07f}, {0.06f, 0.11f}, {0.0f, 0.11f}},
-                          20);
+    MeshBuild hub =
+        lathe({{0.0f, -0.09f}, {0.12f, -0.09f}, {0.12f, 0.07f}, {0.06f, 0.11f}, {0.0f, 0.11f}}, 20);
     transform(hub, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 0});
     std::vector<MeshBuild> parts = {hub};
     // A blade outline: radial distance across, chord width up.

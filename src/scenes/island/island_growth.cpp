@@ -13,11 +13,11 @@
 #include <cmath>
 
 const Vector3 kIslandAnchors[kIslandAnchorCount] = {
-    Vector3(2.59f, 2.66f, 0.4f),           Vector3(1.8725f, -0.863333f, 0.8f),
-    Vector3(1.785f, -0.63f, 1.6f),         Vector3(2.5725f, -2.03f, 1.8f),
-    Vector3(1.7675f, -1.82f, 0.2f),        Vector3(-1.68f, -3.05667f, 0.4f),
-    Vector3(-2.625f, -1.21333f, 1.2f),     Vector3(0.525f, -2.35667f, 2.0f),
-    Vector3(-2.345f, 3.66333f, 0.8f),      Vector3(-3.85f, 0.84f, -6.0f),
+    Vector3(2.59f, 2.66f, 0.4f),       Vector3(1.8725f, -0.863333f, 0.8f),
+    Vector3(1.785f, -0.63f, 1.6f),     Vector3(2.5725f, -2.03f, 1.8f),
+    Vector3(1.7675f, -1.82f, 0.2f),    Vector3(-1.68f, -3.05667f, 0.4f),
+    Vector3(-2.625f, -1.21333f, 1.2f), Vector3(0.525f, -2.35667f, 2.0f),
+    Vector3(-2.345f, 3.66333f, 0.8f),  Vector3(-3.85f, 0.84f, -6.0f),
     Vector3(2.275f, -4.50333f, -8.2f),
 };
 
@@ -84,7 +84,8 @@ Spline growVine(DemoContext& ctx, const Vector3& anchor) {
 
     Spline vine;
     // The vine hangs from a point beside the anchor and reaches the island at the hit.
-    const Vector3 hang = add(anchor, vec(0.25 * signedUnit(), 0.25 * signedUnit(), 0.25 * signedUnit()));
+    const Vector3 hang =
+        add(anchor, vec(0.25 * signedUnit(), 0.25 * signedUnit(), 0.25 * signedUnit()));
     vine.append(hang);
     double heading = kTwoPi * randomUnit();
     const double curl = 0.9 * signedUnit(); // a left or right hand for the whole vine
@@ -93,8 +94,8 @@ Spline growVine(DemoContext& ctx, const Vector3& anchor) {
     for (int32_t k = 2; k < kVinePoints; ++k) {
         heading += curl + 0.5 * signedUnit();
         const double stride = 0.22 + 0.16 * randomUnit();
-        const Vector3 across =
-            add(scale(u, static_cast<float>(std::cos(heading))), scale(v, static_cast<float>(std::sin(heading))));
+        const Vector3 across = add(scale(u, static_cast<float>(std::cos(heading))),
+                                   scale(v, static_cast<float>(std::sin(heading))));
         // Laid back onto the island along the negated normal of the hit.
         at = layOnIsland(ctx, add(at, scale(across, static_cast<float>(stride))), inward);
         vine.append(at);
@@ -124,8 +125,8 @@ Spline islandSpiral(const Spline& path, double u) {
     Spline spiral;
     for (int32_t i = 0; i < 20; ++i) {
         const double a = 0.4712389 * i;
-        const Vector3 turn =
-            subtract(scale(j, static_cast<float>(std::sin(a))), scale(t, static_cast<float>(std::cos(a))));
+        const Vector3 turn = subtract(scale(j, static_cast<float>(std::sin(a))),
+                                      scale(t, static_cast<float>(std::cos(a))));
         spiral.append(add(p, scale(turn, static_cast<float>(0.25 * i))));
     }
     spiral.closed = false;

@@ -46,8 +46,8 @@ void billboardAtOrigin(double angle, double sx, double sy) {
 // Layer 2: the tilted up vector from 19 s, and the jittered view of the glints.
 CameraRecord tiltCameraAndJitter(DemoContext& ctx, double t) {
     if (t > 19.0) {
-        ctx.cameraUp = add(ctx.cameraUp, islandVec(0.0, 0.3 * std::sin(-0.12 * t),
-                                                   0.3 * std::cos(-0.12 * t)));
+        ctx.cameraUp =
+            add(ctx.cameraUp, islandVec(0.0, 0.3 * std::sin(-0.12 * t), 0.3 * std::cos(-0.12 * t)));
     }
     CameraRecord jitter = sceneCamera(ctx);
     jitter.eye = add(jitter.eye, islandVec(0.5 * std::sin(0.5 * t), 0.5 * std::cos(0.4 * t),
@@ -128,7 +128,8 @@ void drawIsland(IslandFrame& f) {
     glEnable(GL_ALPHA_TEST);
     ctx.drawFraction = narrow(clamp01((t - 12.5) * 0.4) - 0.2 + 0.2 * clamp01((t - 40.0) * 0.5) -
                               clamp01((t - 57.0) * 0.3));
-    drawShadowReceiver(ctx, kIslandMeshSlot, kIslandDepth, t >= 46.0 ? kIslandLines : kIslandCaustic,
+    drawShadowReceiver(ctx, kIslandMeshSlot, kIslandDepth,
+                       t >= 46.0 ? kIslandLines : kIslandCaustic,
                        t < 19.0 ? kIslandEarlyProgram : kIslandLitProgram, sceneCamera(ctx),
                        ctx.lightCamera, ctx.meshAnimationTime);
     ctx.objectScale = Vector3(1.0f, 1.0f, 1.0f);
@@ -349,7 +350,8 @@ GlintDraw drawGlint() {
 }
 
 Vector3 glintBase(const GlintDraw& g, double q) {
-    return islandVec(3.0 * (6.0 * g.r4 - 3.0), 3.0 * (6.0 * frac(q) - 3.0), 3.0 * (6.0 * g.r3 - 3.0));
+    return islandVec(3.0 * (6.0 * g.r4 - 3.0), 3.0 * (6.0 * frac(q) - 3.0),
+                     3.0 * (6.0 * g.r3 - 3.0));
 }
 
 // Layer 10: rising glints under the jittered view, and a few long faint beams.

@@ -204,9 +204,9 @@ void drawAnchorGlints(IslandFrame& f) {
             // Each glint leaves the anchor along its direction from the island and drifts
             // sideways as it goes; the phase runs it out and starts it again.
             const double side = 0.3 * spread * across * phase;
-            const Vector3 p = add(
-                add(anchor, scale(out, narrow(1.2 * spread * along * phase))),
-                add(scale(u, narrow(side * std::cos(angle))), scale(w, narrow(side * std::sin(angle)))));
+            const Vector3 p = add(add(anchor, scale(out, narrow(1.2 * spread * along * phase))),
+                                  add(scale(u, narrow(side * std::cos(angle))),
+                                      scale(w, narrow(side * std::sin(angle)))));
             glVertex3f(p.x, p.y, p.z);
         }
         glEnd();

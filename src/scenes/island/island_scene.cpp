@@ -88,13 +88,11 @@ void vineCamera(DemoContext& ctx, double t) {
     const double u = t - 22.0;
     const double h = 8.0 + 0.02 * u * u;
     const double a = 0.3 * u - 12.4;
-    const CameraKey orbit =
-        cameraKey(h * std::sin(a), h * std::cos(a),
-                  3.0 - 0.3 * (t - 19.0) + 2.6 * std::sin(0.3 * t), 0.0, std::sin(0.4 * t),
-                  2.0 * std::cos(0.7 * t), 0.0, 0.0, 1.0);
+    const CameraKey orbit = cameraKey(h * std::sin(a), h * std::cos(a),
+                                      3.0 - 0.3 * (t - 19.0) + 2.6 * std::sin(0.3 * t), 0.0,
+                                      std::sin(0.4 * t), 2.0 * std::cos(0.7 * t), 0.0, 0.0, 1.0);
     blendCameraKey(ctx, easePulse(clamp01(0.2 * u), 4.0), orbit);
-    const float shrink =
-        static_cast<float>(1.0 - easePulse(0.33 * pos(t - 32.0), 3.0));
+    const float shrink = static_cast<float>(1.0 - easePulse(0.33 * pos(t - 32.0), 3.0));
     const double rise = pos(t - 32.0 + 0.48);
     Vector3& eye = ctx.cameraEye;
     eye = Vector3(eye.x * shrink, eye.y * shrink, static_cast<float>(eye.z * shrink + rise * rise));
@@ -123,19 +121,18 @@ void closingCamera(DemoContext& ctx, double t) {
         const double m45 = pos(t - 45.0), m46 = pos(t - 46.0), m47 = pos(t - 47.0);
         const double drop = 0.6 * m47;
         setCameraKey(ctx, cameraKey(0.75 * m45 - 0.5, 0.3 + 0.105 * m45,
-                                    0.35 * std::pow(m46, 2.5) - 7.0 - 12.0 / (4.0 * m45 + 1.0),
-                                    0.0, 1.0 - drop * drop, 0.0, 1.0, 0.0, -0.5));
+                                    0.35 * std::pow(m46, 2.5) - 7.0 - 12.0 / (4.0 * m45 + 1.0), 0.0,
+                                    1.0 - drop * drop, 0.0, 1.0, 0.0, -0.5));
     } else if (t < kIslandWaterTime) {
         double q = 0.5 * pos(t - 49.0);
         q *= q;
-        setCameraKey(ctx, cameraKey(3.0 - q, 0.5 + q, q + 1.7 * pos(t - 48.0) - 10.0, 0.0, 0.0,
-                                    0.0, -1.0, 0.0, 0.4));
+        setCameraKey(ctx, cameraKey(3.0 - q, 0.5 + q, q + 1.7 * pos(t - 48.0) - 10.0, 0.0, 0.0, 0.0,
+                                    -1.0, 0.0, 0.4));
     } else if (t < 54.0) {
         double p = 0.6 * pos(t - 50.0);
         p *= p;
-        setCameraKey(ctx,
-                     cameraKey(p, 1.5 - 8.0 / (3.0 * pos(t - kIslandWaterTime) + 1.0), -3.0,
-                               p - 1.0, 0.0, 0.0, -1.0, 0.0, -0.4));
+        setCameraKey(ctx, cameraKey(p, 1.5 - 8.0 / (3.0 * pos(t - kIslandWaterTime) + 1.0), -3.0,
+                                    p - 1.0, 0.0, 0.0, -1.0, 0.0, -0.4));
     } else {
         double p = 0.6 * pos(t - 53.0);
         p *= p;
@@ -423,7 +420,8 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
 
     glBlendFunc(GL_ONE, GL_ONE);
     const double w = secondGlowWeight(t);
-    overlay(ctx, kIslandGlowC, 1.0, 1.0, 1.0);
+    // First comes the third glow texture in white; but nothing ever draws into it, so it stays
+    // the black it was created and adding it would change no pixel: it is left out.
     if (w > 0.01) {
         const double grey = lift * w * 0.87;
         overlay(ctx, kIslandGlowB, grey, grey, grey);
