@@ -39,8 +39,8 @@ void main() {
     float sky = 0.5 + 0.5 * reflected.z;
 
     vec3 steel = vec3(0.55, 0.58, 0.63);
-    vec3 colour = steel * (0.12 + 0.35 * diffuse * (0.75 + 0.25 * seen)) +
-                  steel * sky * 0.25 + vec3(0.95, 0.97, 1.0) * (0.9 * sheen + 0.2 * broad) +
-                  vec3(1.0, 0.85, 0.6) * glint * glint * 0.5 * (0.75 + 0.25 * seen);
+    vec3 colour = steel * (0.06 + 0.3 * diffuse * (0.75 + 0.25 * seen)) +
+                  steel * sky * 0.18 + vec3(0.95, 0.97, 1.0) * (0.9 * sheen + 0.1 * broad) +
+                  vec3(1.0, 0.85, 0.6) * glint * glint * 0.35 * (0.75 + 0.25 * seen);
     gl_FragColor = vec4(colour, 1.0);
 }

@@ -41,12 +41,16 @@ float topHeight(float x, float y, float s) {
     return dome + hills * (1.0f - s * s * s * s) + grain * (1.0f - s * s);
 }
 
-// Depth of the underside below z = 0 at a fraction s of the way out (1 at the coast).
+// Depth of the underside below z = 0 at a fraction s of the way out (1 at the coast): a rounded
+// hanging rock with lumps and ribs round it, deepest a little off the centre.
 float underDepth(float angle, float s) {
     const float inward = 1.0f - s;
-    const float rough = 1.0f + 0.12f * s * std::sin(5.0f * angle + 3.0f * s) +
-                        0.06f * std::sin(11.0f * angle - 2.0f * s);
-    return (0.25f + 2.9f * std::pow(inward, 0.7f)) * rough;
+    const float body = 0.25f + 2.75f * std::pow(std::max(0.0f, 1.0f - std::pow(s, 1.6f)), 0.85f);
+    const float lumps = 1.0f + 0.14f * s * std::sin(5.0f * angle + 3.0f * s) +
+                        0.09f * std::sin(3.0f * angle - 1.3f + 2.0f * s) +
+                        0.06f * std::sin(11.0f * angle - 2.0f * s) +
+                        0.05f * std::sin(23.0f * angle + 7.0f * s) * s;
+    return body * lumps + 0.3f * inward * s * std::sin(2.0f * angle + 1.0f);
 }
 
 Vec2 planarMapping(const Vec3& p) {
@@ -170,7 +174,9 @@ MeshBuild fanShape() {
         parts.push_back(blade);
     }
     MeshBuild fan = merge(parts);
-    smoothByAngle(fan, 40.0f);
+    // Every flat facet its own smoothing region: a scene that pushes vertices along their
+    // normals then moves each facet whole, and flat shading shows the facets.
+    smoothByAngle(fan, 0.0f);
     return fan;
 }
 
