@@ -159,19 +159,18 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     ProgramRun run =
         runBuilt("", data() + " --capture " + video.string() + " --fps 10 --from 0.5 --to 1.5");
     ASSERT_EQ(run.code, 0) << run.output;
-    const std::string probe = "ffprobe -v error -show_entries stream=codec_type,duration "
-                              "-of default=noprint_wrappers=1 " +
-                              video.string();
-    const std::string streams = commandOutput(probe);
-    EXPECT_NE(streams.find("codec_type=video"), std::string::npos) << streams;
-    EXPECT_NE(streams.find("codec_type=audio"), std::string::npos) << streams;
-    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound.
+    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound. (An mp4 with chapters
+    // also holds a text stream for them.)
     std::vector<double> durations;
-    for (size_t at = streams.find("duration="); at != std::string::npos;
-         at = streams.find("duration=", at + 1)) {
-        durations.push_back(std::atof(streams.c_str() + at + 9));
+    for (const char* stream : {"v:0", "a:0"}) {
+        const std::string duration =
+            commandOutput(std::string("ffprobe -v error -select_streams ") + stream +
+                          " -show_entries stream=duration -of csv=p=0 " + video.string());
+        ASSERT_FALSE(duration.empty()) << stream;
+        durations.push_back(std::atof(duration.c_str()));
     }
-    ASSERT_EQ(durations.size(), 2u) << streams;
+    const std::string streams =
+        "video and audio: " + std::to_string(durations[0]) + ", " + std::to_string(durations[1]);
     for (double d : durations) {
         EXPECT_NEAR(d, 1.1, 0.05) << streams;
     }
