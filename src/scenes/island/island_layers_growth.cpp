@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -87,27 +88,37 @@ void drawIslandPaths(IslandFrame& f) {
     const double b = scene.inputs.spectrum[kPathSpectrumBin];
     const double grown = std::pow(std::max(0.0, t - 1.0), 1.35);
     const double w = 4.0 - 3.0 * clamp01((t - 4.0) * 0.3);
+    // Each path's growth from its random draw, in path order.
+    std::vector<double> q;
     for (int32_t p = 0; p < moving; ++p) {
-        const double r = randomUnit();
-        const double q = 0.7 * (2.0 * r + 4.0);
-        const double g = grown * q - p;
+        q.push_back(0.7 * (2.0 * randomUnit() + 4.0));
+    }
+    auto widthFactor = [&](int32_t p) {
+        return 1.0 + 32.9 * (4.5 * b) * (4.5 * b) * std::sin(0.05 * p + 4.0 * t);
+    };
+    // The lines of every path, then their heads: the strips add onto the picture and write no
+    // depth, so drawing all untextured ones first gives the same picture with one texturing
+    // change instead of two a path.
+    glDisable(GL_TEXTURE_2D);
+    for (int32_t p = 0; p < moving; ++p) {
+        const double g = grown * q[p] - p;
         if (p % 2 == 1) {
             islandColour(0.05 * w, 0.47 * w, 0.46 * w);
         } else {
             islandColour(0.85 * w, 0.17 * w, 0.06 * w);
         }
-        const double m = 1.0 + 32.9 * (4.5 * b) * (4.5 * b) * std::sin(0.05 * p + 4.0 * t);
+        tube(f.ctx, scene.paths[p], 120, clampTo(g - 100.0, 0.0, 80.0), clampTo(g, 0.0, 80.0),
+             0.016 * widthFactor(p), gradient);
+    }
+    glEnable(GL_TEXTURE_2D);
+    for (int32_t p = 0; p < moving; ++p) {
         Spline& path = scene.paths[p];
-        glDisable(GL_TEXTURE_2D);
-        tube(f.ctx, path, 120, clampTo(g - 100.0, 0.0, 80.0), clampTo(g, 0.0, 80.0), 0.016 * m,
-             gradient);
+        const double g1 = clampTo(grown * q[p] - p, 0.0, 80.0);
         islandColour(1.0, 1.0, 0.9);
-        glEnable(GL_TEXTURE_2D);
-        const double g1 = clampTo(g, 0.0, 80.0);
         tube(f.ctx, path, 15, 0.8 * clampTo(g1 - 0.25, 0.0, 75.0), 0.8 * clampTo(g1, 0.0, 75.0),
-             0.06 * m, gradient);
+             0.06 * widthFactor(p), gradient);
         islandColour(1.0, 1.0, 1.1);
-        const double g2 = clampTo(0.3 * grown * q - 0.4 * p, 0.0, 80.0);
+        const double g2 = clampTo(0.3 * grown * q[p] - 0.4 * p, 0.0, 80.0);
         tube(f.ctx, path, 10, 0.8 * clampTo(g2 - 0.15, 0.0, 75.0), 0.8 * clampTo(g2, 0.0, 75.0),
              0.015, gradient);
     }

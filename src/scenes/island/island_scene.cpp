@@ -9,6 +9,7 @@
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/effects.h"
 #include "render/passes.h"
 #include "render/post_effects.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 IslandScene* activeIslandScene = nullptr;
 
@@ -343,14 +345,16 @@ void IslandScene::runGlow(DemoContext& ctx, RenderTarget& target, double t) {
 
 namespace {
 
-void screenCopyAt(double size, float shift) {
-    const double angle = 0.0;
-    glPushMatrix();
-    if (shift != 0.0f) {
-        glTranslatef(shift, 0.0f, 0.0f);
-    }
-    drawScreenCopyBillboard(800, &angle, &size, &size);
-    glPopMatrix();
+// The screen copy at the window origin, scaled by sigma, in the given colour.
+CompositeLayer screenCopyLayer(double sigma, double r, double g, double b) {
+    CompositeLayer layer;
+    layer.texture = kIslandScreenCopy;
+    layer.copySize = 800;
+    layer.sx = layer.sy = sigma;
+    layer.red = r;
+    layer.green = g;
+    layer.blue = b;
+    return layer;
 }
 
 void wavyStrip(int32_t size, const float* spectrum, int32_t first, int32_t last, double amplitude,
@@ -361,14 +365,14 @@ void wavyStrip(int32_t size, const float* spectrum, int32_t first, int32_t last,
     glPopMatrix();
 }
 
-void overlay(DemoContext& ctx, int32_t slot, double r, double g, double b) {
-    const double angle = 0.0;
-    const double full = 1.3;
-    bindTexture(ctx, slot);
-    colour3(r, g, b);
-    glPushMatrix();
-    drawBillboard(&angle, &full, &full);
-    glPopMatrix();
+CompositeLayer glowLayer(int32_t slot, double r, double g, double b) {
+    CompositeLayer layer;
+    layer.texture = slot;
+    layer.sx = layer.sy = 1.3;
+    layer.red = r;
+    layer.green = g;
+    layer.blue = b;
+    return layer;
 }
 
 } // namespace
@@ -393,15 +397,22 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
     }
 
     if (z > 0.0) {
-        // Chromatic zoom blur: n copies spread in scale, each in cyan and, nearer the eye, red.
+        // Chromatic zoom blur: n copies spread in scale, each in cyan and again, moved z nearer
+        // the eye, in red. The copies only add, so they go as two composites: the cyan ones,
+        // then the red ones under the shift.
         const double g = 0.2 / n;
+        std::vector<CompositeLayer> cyan;
+        std::vector<CompositeLayer> red;
         for (int32_t k = -(n / 2); k <= n - 1 - n / 2; ++k) {
             const double sigma = 1.3 + k * (n - 1) / 560.0;
-            colour3(0.0, g, g);
-            screenCopyAt(sigma, 0.0f);
-            colour3(g, 0.0, 0.0);
-            screenCopyAt(sigma, static_cast<float>(z));
+            cyan.push_back(screenCopyLayer(sigma, 0.0, g, g));
+            red.push_back(screenCopyLayer(sigma, g, 0.0, 0.0));
         }
+        drawCompositeLayers(ctx, cyan.data(), n);
+        glPushMatrix();
+        glTranslatef(static_cast<float>(z), 0.0f, 0.0f);
+        drawCompositeLayers(ctx, red.data(), n);
+        glPopMatrix();
     } else {
         colour3(0.8, 1.9, 0.8);
         wavyStrip(800, inputs.spectrum, 50, 200, 0.9 * f, 60);
@@ -418,15 +429,16 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
     seedRandom(seedFromValue(t * 100000.0));
     drawGrain(0.4 * clamp01((t - 3.0) * 0.1) * (1.0 - clamp01((t - 55.0) * 0.3)), ctx);
 
-    glBlendFunc(GL_ONE, GL_ONE);
     const double w = secondGlowWeight(t);
     // First comes the third glow texture in white; but nothing ever draws into it, so it stays
     // the black it was created and adding it would change no pixel: it is left out.
+    std::vector<CompositeLayer> glows;
     if (w > 0.01) {
         const double grey = lift * w * 0.87;
-        overlay(ctx, kIslandGlowB, grey, grey, grey);
+        glows.push_back(glowLayer(kIslandGlowB, grey, grey, grey));
     }
-    overlay(ctx, kIslandGlowA, 0.6 * lift, 0.6, 0.6);
+    glows.push_back(glowLayer(kIslandGlowA, 0.6 * lift, 0.6, 0.6));
+    drawCompositeLayers(ctx, glows.data(), static_cast<int32_t>(glows.size()));
     seedRandom(seedFromValue(t * 100000.0));
 }
 
