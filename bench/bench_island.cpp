@@ -4,9 +4,10 @@
 // manages. glFinish ends every frame, so the figures are rendering time.
 //
 // Prints the frames per second of every 1-second wall-clock window (median and worst, and the
-// scene time of the worst), the mean frame time by stretch of the scene, and the processor time
-// a frame takes over all threads (llvmpipe's included): on a shared, loaded machine that figure
-// moves much less than the wall-clock ones.
+// scene time of the worst), the processor time a frame takes over all threads (llvmpipe's
+// included: on a shared, loaded machine that figure moves much less than the wall-clock ones),
+// the mean frame time by stretch of the scene, and where a frame's time goes: every 10th frame
+// ends each pass and each item of the scene pass with glFinish and times it.
 //
 // Run from anywhere: it loads the stand-in pack from the build's run directory.
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_island [--seconds S]
@@ -14,6 +15,7 @@
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "platform/platform.h"
+#include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/island/island_scene.h"
 
@@ -26,6 +28,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +62,38 @@ bool openWindow() {
     }
     glViewport(0, 0, 800, 600);
     return tryCreateOffscreenBuffer(renderTarget);
+}
+
+// Milliseconds by pass and item over the sampled frames, in the order first seen.
+struct Pieces {
+    std::vector<std::pair<std::string, double>> ms;
+    Clock::time_point mark;
+    bool sampling = false;
+
+    void add(const std::string& name, double value) {
+        for (auto& entry : ms) {
+            if (entry.first == name) {
+                entry.second += value;
+                return;
+            }
+        }
+        ms.emplace_back(name, value);
+    }
+    double sinceMark() {
+        glFinish();
+        const auto now = Clock::now();
+        const double elapsed = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+        return elapsed;
+    }
+};
+
+Pieces pieces;
+
+void observe(const char* name, bool item) {
+    if (pieces.sampling) {
+        pieces.add(item ? std::string("  ") + name : std::string(name), pieces.sinceMark());
+    }
 }
 
 // Stretches of the scene with what they show, for the frame times by stretch.
@@ -106,6 +142,8 @@ int main(int argc, char** argv) {
     double step = 0.0;
     int frames = 0;
     int windowFrames = 0;
+    passObserver = observe;
+    int sampled = 0;
     const double cpuStart = processorSeconds();
     const auto runStart = Clock::now();
     auto windowStart = runStart;
@@ -115,7 +153,13 @@ int main(int argc, char** argv) {
         const auto frameStart = Clock::now();
         glClear(GL_COLOR_BUFFER_BIT); // what the frame driver's preview does before the scene
         double passed = step;
+        pieces.sampling = frames % 10 == 0;
+        pieces.mark = frameStart;
         scene.render(&passed, renderTarget, ctx, &inputs);
+        if (pieces.sampling) {
+            pieces.add("grain, glows (rest)", pieces.sinceMark());
+            ++sampled;
+        }
         glFinish();
         const double frameSeconds = secondsSince(frameStart);
         step = frameSeconds;
@@ -163,5 +207,12 @@ int main(int argc, char** argv) {
                         s.frames);
         }
     }
+    if (sampled > 0) {
+        std::printf("where a frame's time goes (mean of %d sampled frames, ms):\n", sampled);
+        for (const auto& [name, ms] : pieces.ms) {
+            std::printf("  %-28s %7.2f\n", name.c_str(), ms / sampled);
+        }
+    }
+    passObserver = nullptr;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "render/camera.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
@@ -493,21 +494,30 @@ void drawIslandLayers(DemoContext& ctx) {
 
     const CameraRecord jitter = tiltCameraAndJitter(ctx, f.t);
     drawBackgroundStrips(f);
+    itemEnded("strips");
     const IslandEffectParameters parameters = islandEffectParameters(f.t);
     setEffectParameters(ctx, parameters, f.t);
     drawIsland(f);
+    itemEnded("island");
     drawFans(f, parameters);
+    itemEnded("fans");
     drawSawsAndWater(f);
+    itemEnded("saws, water");
     drawSawEdges(f);
     spawnAndStreakSparks(f);
+    itemEnded("saw edges, sparks");
     drawGlints(f, jitter);
     drawFlashes(f);
+    itemEnded("glints, flashes");
     drawIslandPaths(f);
     drawIslandSpirals(f);
+    itemEnded("paths, spirals");
     drawIslandFlowers(f);
     drawAnchorGlints(f);
+    itemEnded("flowers, anchor glints");
     drawIslandPoints(f);
     drawAnchorVines(f);
+    itemEnded("points, vines");
     drawIslandOverlay(f);
 
     // Layer 19: the state the pass expects back.
