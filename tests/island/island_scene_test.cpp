@@ -305,6 +305,58 @@ TEST_F(IslandSceneTest, ZeroStepAdvancesNothingAndStillDraws) {
     EXPECT_GT(busyShare(keep("island-zero-step")), 0.05) << "the frame is still drawn";
 }
 
+TEST_F(IslandSceneTest, SparksWaitUntilDrawnThenAdvanceOncePerDrawing) {
+    // A record advances only when it is drawn: spawned from 45 s it waits unchanged until 46 s,
+    // then moves twice a frame (streak and point) until 48.8 s and once (point) until 51.81 s.
+    auto scene = loadedScene();
+    auto clockTo = [&](double localTime) {
+        ctx.clockOnly = true;
+        while (scene->localTime < localTime) {
+            double step = 0.05;
+            scene->render(&step, target(), ctx, &inputs);
+        }
+        ctx.clockOnly = false;
+    };
+    clockTo(45.2);
+    drawFrame(*scene, 0.1);
+    const int32_t firstSpawns = scene->sparkIndex;
+    ASSERT_GT(firstSpawns, 2);
+    drawFrame(*scene, 0.1);
+    ASSERT_LT(scene->localTime, 46.0);
+    ASSERT_GT(scene->sparkIndex, firstSpawns) << "spawning goes on";
+    for (int32_t k = 1; k <= firstSpawns; ++k) {
+        EXPECT_EQ(scene->sparksA.records[k].age, 0.0) << "record " << k << " moved before 46 s";
+    }
+
+    struct Window {
+        double from;
+        int drawsPerFrame;
+    };
+    for (const Window& w : {Window{46.3, 2}, Window{49.2, 1}}) {
+        SCOPED_TRACE(w.from);
+        clockTo(w.from);
+        // A record spawned a moment ago, which the next frame's spawns do not reach.
+        drawFrame(*scene, 0.1);
+        const int32_t k = scene->sparkIndex - 1;
+        const TrailRecord before = scene->sparksA.records[k];
+        ASSERT_FALSE(before.expired);
+        drawFrame(*scene, 0.1);
+        ASSERT_GT(scene->sparkIndex, k + 1);
+        const TrailRecord& after = scene->sparksA.records[k];
+        EXPECT_NEAR(after.age - before.age, w.drawsPerFrame * ctx.sceneStep, 1e-12);
+        EXPECT_LT(after.slotA.x, before.slotA.x) << "sparks fall back along -x";
+    }
+
+    clockTo(52.0);
+    const std::vector<TrailRecord> still = scene->sparksA.records;
+    const int32_t spawned = scene->sparkIndex;
+    drawFrame(*scene, 0.1);
+    EXPECT_EQ(scene->sparkIndex, spawned) << "no spawns once the water ripples";
+    for (size_t k = 0; k < still.size(); ++k) {
+        ASSERT_EQ(scene->sparksA.records[k].age, still[k].age) << "record " << k;
+    }
+}
+
 TEST_F(IslandSceneTest, KeyMomentsShowDistinctPicturesAndRepeat) {
     constexpr double kFps = 2.0;
     std::map<int, Frame> frames;
