@@ -68,8 +68,14 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 } // namespace
 
+// The scenes' model files (model_<scene>.cpp).
+Bytes moonHouseModel();
+Bytes moonSphereModel();
+
 std::vector<PackAsset> modelAssets() {
-    std::vector<PackAsset> assets = {modelAsset("meshes/lighttest.3ds", lightTest)};
+    std::vector<PackAsset> assets = {modelAsset("meshes/lighttest.3ds", lightTest),
+                                     modelAsset("meshes/house1.3ds", moonHouseModel),
+                                     modelAsset("meshes/moon.3ds", moonSphereModel)};
     for (PackAsset& a : islandModelAssets()) {
         assets.push_back(std::move(a));
     }
