@@ -2,6 +2,7 @@
 // built with the mesh builders of common/mesh_builder.h and written with write3dsChecked().
 // A material's texture map is loaded from "meshes/" + its name, and only when the name contains
 // "JPG" in capitals: a model that names one needs that file in the texture catalog as well.
+#include "model_island.h"
 #include "pack_asset.h"
 
 #include "common/mesh_builder.h"
@@ -75,10 +76,14 @@ Bytes twirlHolderModel();
 Bytes twirlBoxModel();
 
 std::vector<PackAsset> modelAssets() {
-    return {modelAsset("meshes/lighttest.3ds", lightTest),
-            modelAsset("meshes/house1.3ds", moonHouseModel),
-            modelAsset("meshes/moon.3ds", moonSphereModel),
-            modelAsset("meshes/twirl-empty.3ds", twirlShellModel),
-            modelAsset("meshes/holderdown.3ds", twirlHolderModel),
-            modelAsset("meshes/curlybox.3ds", twirlBoxModel)};
+    std::vector<PackAsset> assets = {modelAsset("meshes/lighttest.3ds", lightTest),
+                                     modelAsset("meshes/house1.3ds", moonHouseModel),
+                                     modelAsset("meshes/moon.3ds", moonSphereModel),
+                                     modelAsset("meshes/twirl-empty.3ds", twirlShellModel),
+                                     modelAsset("meshes/holderdown.3ds", twirlHolderModel),
+                                     modelAsset("meshes/curlybox.3ds", twirlBoxModel)};
+    for (PackAsset& a : islandModelAssets()) {
+        assets.push_back(std::move(a));
+    }
+    return assets;
 }
