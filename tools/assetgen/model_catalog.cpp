@@ -76,6 +76,12 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 } // namespace
 
+std::vector<PackAsset> waterModelAssets(); // model_water.cpp
+
 std::vector<PackAsset> modelAssets() {
-    return {modelAsset("meshes/lighttest.3ds", lightTest)};
+    std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest)};
+    for (std::vector<PackAsset> scene : {waterModelAssets()}) {
+        models.insert(models.end(), scene.begin(), scene.end());
+    }
+    return models;
 }
