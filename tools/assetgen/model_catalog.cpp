@@ -1,24 +1,15 @@
-// 3DS models of the pack, written with the shared chunk writer. Each scene adds its models here.
+// 3DS models of the pack, written with the shared chunk writer. Each scene adds its models here,
+// built with the mesh builders of common/mesh_builder.h and written with write3dsChecked().
 // A material's texture map is loaded from "meshes/" + its name, and only when the name contains
 // "JPG" in capitals: a model that names one needs that file in the texture catalog as well.
 #include "pack_asset.h"
 
+#include "common/mesh_builder.h"
 #include "common/writer_3ds.h"
 
 #include <cmath>
 
 namespace {
-
-Model3dsMaterial colourMaterial(const std::string& name, float r, float g, float b, float shine) {
-    Model3dsMaterial m;
-    m.name = name;
-    m.ambient = {r * 0.2f, g * 0.2f, b * 0.2f};
-    m.diffuse = {r, g, b};
-    m.specular = {0.9f, 0.9f, 0.9f};
-    m.shininess = shine;
-    m.shininessStrength = shine * 0.5f;
-    return m;
-}
 
 void useMaterial(Model3dsObject& o, const std::string& material) {
     Model3dsGroup group;
@@ -39,9 +30,9 @@ void scaleVertices(Model3dsObject& o, float sx, float sy, float sz) {
 // The logo scene's light test: a floor with blocks and a pillar for the projector to fall on.
 Bytes lightTest() {
     Model3dsFile file;
-    file.materials = {colourMaterial("FLOOR", 0.55f, 0.55f, 0.6f, 0.1f),
-                      colourMaterial("BLOCK", 0.85f, 0.6f, 0.35f, 0.4f),
-                      colourMaterial("PILLAR", 0.4f, 0.6f, 0.9f, 0.7f)};
+    file.materials = {colourMaterial("FLOOR", {0.55f, 0.55f, 0.6f}, 0.1f),
+                      colourMaterial("BLOCK", {0.85f, 0.6f, 0.35f}, 0.4f),
+                      colourMaterial("PILLAR", {0.4f, 0.6f, 0.9f}, 0.7f)};
     Model3dsObject floor = makeGrid("floor", 12, 12, 8.0f);
     useMaterial(floor, "FLOOR");
     file.objects.push_back(floor);
@@ -63,7 +54,7 @@ Bytes lightTest() {
     placeObject(pillar, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2.2f, 1.6f, 1.5f});
     useMaterial(pillar, "PILLAR");
     file.objects.push_back(pillar);
-    return write3ds(file);
+    return write3dsChecked(file);
 }
 
 PackAsset modelAsset(const char* path, Bytes (*make)()) {
