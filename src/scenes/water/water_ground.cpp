@@ -33,6 +33,17 @@ double groundShare(double t) {
     return 1.0 - clamp01((t - 53.0) * 0.3);
 }
 
+// The corners of a quad facing the eye between a and b, as drawBeamQuad emits them.
+void appendBeamQuad(std::vector<float>& out, const Vector3& eye, const Vector3& a, const Vector3& b,
+                    float halfWidth) {
+    Vector3 side = cross(subtract(eye, a), subtract(eye, b));
+    normalize(side);
+    side = scale(side, halfWidth);
+    for (const Vector3& v : {add(a, side), subtract(a, side), subtract(b, side), add(b, side)}) {
+        out.insert(out.end(), {v.x, v.y, v.z});
+    }
+}
+
 } // namespace
 
 int32_t groundReliefPixel(const Vector3& p) {
@@ -122,28 +133,27 @@ void drawGroundEdges(WaterScene& scene, DemoContext& ctx, double t) {
     const double g6 = std::max(6.0 * t, 0.0);
     seedRandom(1000);
     const double c = 1.0 - clamp01(0.15 * t);
-    glBegin(GL_QUADS);
+    // One quad batch from an array: each quad as drawBeamQuad makes it, facing the eye between
+    // the triangle's first two corners, in the edge colour.
+    static std::vector<float> corners;
+    corners.clear();
     if (t < kGroundEnd) {
         const double limit = scene.groundTriangleCount * groundShare(t) - 40.0;
-        const float red = static_cast<float>(0.2 * c);
-        const float green = static_cast<float>(0.8 * c);
-        const float blue = static_cast<float>(c);
         for (int32_t i = 0; i < limit; ++i) {
-            glColor3f(red, green, blue);
             const Triangle& tri = scene.groundTriangles[i];
             const Vector3& a = scene.groundPoints[tri.p1];
             if (length(a) < g6) {
-                BeamQuad edge;
-                edge.ownBatch = false;
-                edge.eye = ctx.cameraEye;
-                edge.a = a;
-                edge.b = scene.groundPoints[tri.p2];
-                edge.halfWidth = 0.06;
-                drawBeamQuad(edge);
+                appendBeamQuad(corners, ctx.cameraEye, a, scene.groundPoints[tri.p2], 0.06f);
             }
         }
     }
-    glEnd();
+    glColor3f(static_cast<float>(0.2 * c), static_cast<float>(0.8 * c), static_cast<float>(c));
+    if (!corners.empty()) {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, corners.data());
+        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners.size() / 3));
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_FOG);

@@ -24,6 +24,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFluidDriveEnd = 52.0;
+// Towards the light over the ground: high, from the side away from the glow blob.
+constexpr float kGroundLight[3] = {0.45f, -0.35f, 0.82f};
+constexpr double kGroundLightAmbient = 0.6;
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
@@ -182,6 +185,15 @@ void WaterScene::load(DemoContext& ctx) {
     loadEffectPair(ctx, "cgeffects/vertex_glass.cpp", "cgeffects/fragment_glass.cpp",
                    kWaterGlassEffect);
 
+    // Light 0, which lights the ground: the scenes never give it a direction otherwise, and a zero
+    // direction would leave the ground's lit colours black.
+    ctx.lightPosition[0] = kGroundLight[0];
+    ctx.lightPosition[1] = kGroundLight[1];
+    ctx.lightPosition[2] = kGroundLight[2];
+    for (double& ambient : ctx.lightAmbient) {
+        ambient = kGroundLightAmbient;
+    }
+
     seedRandom(10000);
     buildStrands();
     buildRods();
@@ -284,18 +296,23 @@ void WaterScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
 }
 
 void WaterScene::drawFrame(RenderTarget& target, DemoContext& ctx, double t) {
+    // The simulations advance only with time: the chains would otherwise run a 5 ms substep on
+    // any step and the fluid's projection would move it on a step of 0.
+    const bool advancing = scaledStep > 0.0;
     seedRandom(seedFromValue(localTime * 1000000.0));
-    if (localTime < kFluidDriveEnd) {
+    if (localTime < kFluidDriveEnd && advancing) {
         driveFluid(fluid, t, scaledStep);
     }
     seedRandom(500);
-    if (t > 4.0 && t < 73.0) {
+    if (t > 4.0 && t < 73.0 && advancing) {
         for (SpringChain& strand : strands) {
             strand.step(scaledStep);
         }
     }
-    for (SpringChain& rod : rods) {
-        rod.step(scaledStep);
+    if (advancing) {
+        for (SpringChain& rod : rods) {
+            rod.step(scaledStep);
+        }
     }
 
     ctx.nearPlane = 0.01;
