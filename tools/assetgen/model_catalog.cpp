@@ -69,9 +69,11 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 std::vector<PackAsset> waterModelAssets(); // model_water.cpp
 
+std::vector<PackAsset> waterLateModelAssets(); // model_water_late.cpp
+
 std::vector<PackAsset> modelAssets() {
     std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest)};
-    for (std::vector<PackAsset> scene : {waterModelAssets()}) {
+    for (std::vector<PackAsset> scene : {waterModelAssets(), waterLateModelAssets()}) {
         models.insert(models.end(), scene.begin(), scene.end());
     }
     return models;

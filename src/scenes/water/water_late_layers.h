@@ -9,8 +9,13 @@
 // keeps its own window of t.
 #pragma once
 
+#include "math/vector3.h"
+
 class WaterScene;
 struct DemoContext;
+
+// The pole of the bee's drop term 30 / (t - 28.1).
+constexpr double kWaterBeePole = 28.1;
 
 // Music box, hourglass, clockwork, light strings and the upper sky; from 61 s.
 void drawWaterLateLayers(WaterScene& scene, DemoContext& ctx);
@@ -35,3 +40,16 @@ void drawWaterDust(WaterScene& scene, DemoContext& ctx);
 void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx);
 // Faint cones of light from the thin stalks' tips (t > 15).
 void drawWaterLightCones(WaterScene& scene, DemoContext& ctx);
+
+// ---- the pieces the layers above are made of, for the tests --------------------------------
+
+// Whether the bee is drawn at t: only after the pole of its drop term and before 34 s.
+bool waterBeeDrawn(double t);
+// The bee's place: hovering near the axis, rising slowly, after dropping in from far above. The
+// drop term is held at 600 within 50 ms after the pole, so the offset is finite for every t.
+Vector3 waterBeeOffset(double t);
+// One frame of the bouncing cube with the scene's scaled step: falling from 24 s under a pull
+// of 15, thrown up at 14.95 when it reaches its floor (offset z = 0), its squash recovering.
+void stepWaterCube(WaterScene& scene, double t);
+// The cube's vertical scale factor: squashed on impact, stretched while it rises.
+double waterCubeStretch(const WaterScene& scene);
