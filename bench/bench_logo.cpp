@@ -8,13 +8,18 @@
 // update (on a copy), the offscreen content pass, the two glow steps, and the rest (the window
 // composite, grain and bars) as the frame time minus those.
 //
+// --no-savings draws as the pipeline did before its savings (every saving off, the offscreen
+// buffer's storage 1024 x 1024), for a before-and-after pair of runs; bench_ab measures the
+// difference more reliably on a loaded machine.
+//
 // Run from anywhere: it loads the stand-in pack from the build's run directory.
-//   SDL_VIDEODRIVER=offscreen build/bench/bench_logo [--seconds S]
+//   SDL_VIDEODRIVER=offscreen build/bench/bench_logo [--seconds S] [--no-savings]
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "platform/platform.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/render_target.h"
 #include "scenes/logo/logo_scene.h"
@@ -37,7 +42,7 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-bool openWindow() {
+bool openWindow(bool nominalStorage) {
     if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
@@ -50,7 +55,8 @@ bool openWindow() {
         return false;
     }
     glViewport(0, 0, 800, 600);
-    return tryCreateOffscreenBuffer(renderTarget);
+    return nominalStorage ? tryCreateOffscreenBuffer(renderTarget, kOffscreenSize, kOffscreenSize)
+                          : tryCreateOffscreenBuffer(renderTarget);
 }
 
 struct Breakdown {
@@ -93,12 +99,19 @@ void samplePieces(LogoScene& scene, DemoContext& ctx, double frameSeconds, Break
 
 int main(int argc, char** argv) {
     double runSeconds = 54.9;
+    bool noSavings = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-savings") == 0) {
+            noSavings = true;
+            pipelineSavings = kNoSavings;
+        }
+    }
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
             runSeconds = std::atof(argv[i + 1]);
         }
     }
-    if (!openWindow()) {
+    if (!openWindow(noSavings)) {
         std::fprintf(stderr, "bench_logo: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -147,6 +160,7 @@ int main(int argc, char** argv) {
     std::sort(windowFps.begin(), windowFps.end());
     const double median = windowFps.empty() ? 0.0 : windowFps[windowFps.size() / 2];
     const double worst = windowFps.empty() ? 0.0 : windowFps.front();
+    std::printf("%s\n", noSavings ? "without the pipeline savings" : "with the pipeline savings");
     std::printf("logo scene, 800 x 600, presentation 0 .. %.1f s: %d frames in %.1f s wall\n",
                 presentation, frames, total);
     std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n", median, worst,

@@ -1,6 +1,10 @@
 // Glow blur stretched along the horizontal: seven taps in a row, a streak rather than a halo.
 #version 120
 uniform sampler2D decal;
+// The loading screen's scene pass draws through this effect's slot and hands it the camera and
+// light positions; the blur has no use for them.
+uniform vec3 CameraPos;
+uniform vec3 LightPos;
 
 void main() {
     vec2 uv = gl_TexCoord[0].st;

@@ -18,7 +18,7 @@ bool warnIfNoFragmentPrograms(const char* extensions);
 
 // ---- start-up steps implemented by the subsystems that own them
 struct DemoContext;
-void setGpuProgramOptions();                    // optimal options of the fragment profile
+void setGpuProgramOptions();                    // fragment profile options, developer checks
 void buildLoadingScreen(DemoContext& ctx);      // LoadingScene + progressCallback
 void initSharedRenderTarget(DemoContext& ctx);  // the offscreen buffer
 void loadSharedTextures(DemoContext& ctx);      // texture base 0, camera marks, film grain

@@ -16,6 +16,7 @@ void (*musicInitialiser())() {
 
 void setGpuProgramOptions() {
     setOptimalEffectOptions();
+    setEffectChecks(demoSettings.developerMode);
 }
 
 void buildLoadingScreen(DemoContext& ctx) {

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -296,6 +297,20 @@ std::vector<int16_t> fadedRange(const CaptureSink& sink, const int16_t* pcm, siz
     return out;
 }
 
+// Writes the chapter list beside the video; empty when there are none or it cannot be written.
+std::string writeChapterFile(const CaptureSink& sink) {
+    const std::vector<CaptureChapter> chapters = captureChapters(sink);
+    if (chapters.empty()) {
+        return "";
+    }
+    const std::string path = sink.options.path + ".chapters.txt";
+    const std::string text = chapterMetadata(chapters);
+    if (!writeFile(path, std::vector<uint8_t>(text.begin(), text.end()))) {
+        return "";
+    }
+    return path;
+}
+
 bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
               std::string& error) {
     int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
@@ -316,9 +331,13 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
         return false;
     }
     std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-i",     sink.videoTemp, "-i",        wav,     "-map",
-                                     "0:v:0",  "-map",         "1:a:0",     "-c:v",  "copy",
-                                     "-c:a",   "aac",          "-b:a",      "192k"};
+                                     "-i",     sink.videoTemp, "-i",        wav};
+    const std::string chapters = writeChapterFile(sink);
+    if (!chapters.empty()) {
+        args.insert(args.end(), {"-i", chapters, "-map_metadata", "2", "-map_chapters", "2"});
+    }
+    args.insert(args.end(),
+                {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k"});
     if (endsWith(sink.options.path, ".mp4") || endsWith(sink.options.path, ".mov")) {
         args.push_back("-movflags");
         args.push_back("+faststart");
@@ -328,6 +347,9 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
     const bool ran = spawnProcess(args, nullptr, pid) && waitProcess(pid) == 0;
     std::remove(wav.c_str());
     std::remove(sink.videoTemp.c_str());
+    if (!chapters.empty()) {
+        std::remove(chapters.c_str());
+    }
     if (!ran) {
         error = "capture: ffmpeg could not mux the audio into " + sink.options.path;
         return false;
@@ -652,6 +674,47 @@ double captureExpectedEnd(double trackLength) {
         end = scheduleEntry(demoSettings.previewScene).lastDrawn;
     }
     return trackLength > 0.0 ? std::min(end, trackLength) : end;
+}
+
+std::vector<CaptureChapter> captureChapters(const CaptureSink& sink) {
+    std::vector<CaptureChapter> chapters;
+    if (sink.framesWritten == 0 || sink.options.fps <= 0) {
+        return chapters;
+    }
+    // Video frame k shows presentation time firstFrameTime + k / fps, from k / fps on.
+    const double length = double(sink.framesWritten) / sink.options.fps;
+    for (const ScheduleEvent& event : sink.scheduleEvents) {
+        if (event.kind != ScheduleEventKind::SceneStarts) {
+            continue;
+        }
+        std::string title = scheduleEntry(event.scene).name;
+        title[0] = char(std::toupper(static_cast<unsigned char>(title[0])));
+        const double start = std::clamp(event.time - sink.firstFrameTime, 0.0, length);
+        if (!chapters.empty()) {
+            if (start <= chapters.back().start) {
+                chapters.pop_back(); // replaced before it was ever on screen
+            } else {
+                chapters.back().end = start;
+            }
+        }
+        if (start < length) {
+            chapters.push_back({start, length, title});
+        }
+    }
+    return chapters;
+}
+
+std::string chapterMetadata(const std::vector<CaptureChapter>& chapters) {
+    std::string text = ";FFMETADATA1\n";
+    for (const CaptureChapter& chapter : chapters) {
+        char block[160];
+        std::snprintf(block, sizeof block, "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=%lld\nEND=%lld\n",
+                      static_cast<long long>(std::llround(chapter.start * 1000.0)),
+                      static_cast<long long>(std::llround(chapter.end * 1000.0)));
+        text += block;
+        text += "title=" + chapter.title + "\n";
+    }
+    return text;
 }
 
 void captureAbort(CaptureSink& sink) {

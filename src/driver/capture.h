@@ -134,6 +134,18 @@ bool captureReachedNaturalEnd(const CaptureSink& sink, double t);
 // last frame or the presentation's end, and never past the end of the track.
 double captureExpectedEnd(double trackLength);
 
+// One chapter of a captured video: the scene on screen from `start` seconds of the video on.
+struct CaptureChapter {
+    double start = 0.0;
+    double end = 0.0;
+    std::string title;
+};
+// The video's chapters, one per scene from the frame it starts in, as far as the written frames
+// reach: a scene that started before the first written frame opens the video.
+std::vector<CaptureChapter> captureChapters(const CaptureSink& sink);
+// The chapters in ffmpeg's metadata file format (times in milliseconds).
+std::string chapterMetadata(const std::vector<CaptureChapter>& chapters);
+
 // Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
 void captureAbort(CaptureSink& sink);
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using GpuContext = int32_t;
 using GpuProgram = int32_t;
@@ -43,7 +45,42 @@ void gpuLoadProgram(GpuProgram program);
 GpuProfile gpuProgramProfile(GpuProgram program);
 GpuContext gpuProgramContext(GpuProgram program);
 
-// 0 when the program has no active uniform of that name.
+// The GLSL type of a uniform as the program declares it.
+enum class GpuUniformType {
+    None, // not declared
+    Float,
+    Vec2,
+    Vec3,
+    Vec4,
+    Mat2,
+    Mat3,
+    Mat4,
+    Sampler1D,
+    Sampler2D,
+    Sampler3D,
+    SamplerCube,
+    Sampler1DShadow,
+    Sampler2DShadow,
+    Sampler2DRect,
+    Sampler2DRectShadow,
+    Other, // int, bool, struct, ...: not checked
+};
+const char* gpuUniformTypeName(GpuUniformType type); // the GLSL spelling, e.g. "sampler2DShadow"
+
+struct GpuUniform {
+    std::string name;
+    GpuUniformType type = GpuUniformType::None;
+    bool active = false; // the compiler kept it; an unused uniform is declared but inactive
+};
+
+// Every uniform the source declares, plus any the compiler reports that the source text does not
+// show (built-in gl_ state excepted). The type of an active uniform is the compiler's, the type of
+// an inactive one is read from the declaration.
+std::vector<GpuUniform> gpuDeclaredUniforms(GpuProgram program);
+GpuUniformType gpuDeclaredUniformType(GpuProgram program, const char* name);
+
+// A handle for every uniform the program declares, also for one the compiler dropped as unused
+// (setting that one does nothing); 0 when the program does not declare the name.
 GpuParameter gpuGetNamedParameter(GpuProgram program, const char* name);
 void gpuSetParameter1f(GpuParameter parameter, float x);
 void gpuSetParameter3f(GpuParameter parameter, float x, float y, float z);
@@ -54,6 +91,15 @@ void gpuSetStateMatrixParameter(GpuParameter parameter, GpuStateMatrix matrix);
 void gpuSetTextureParameter(GpuParameter parameter, unsigned texture);
 void gpuEnableTextureParameter(GpuParameter parameter);
 int gpuTextureUnit(GpuParameter parameter); // -1 when not a sampler
+
+// Developer checks, off by default. While on, a lookup of a name the program does not declare, a
+// set whose kind differs from the uniform's declared type (one float on a vec3, three floats on a
+// float, a matrix on a non-mat4, a texture on a non-sampler) and a depth texture in compare mode on
+// a sampler that is not a shadow sampler (or the reverse) each print one line on stderr with the
+// program's file, once per file, name and kind of problem. The set itself goes ahead as without
+// checks: nothing is refused and no frame changes. Switching on forgets earlier reports.
+void gpuSetParameterChecks(bool on);
+bool gpuParameterChecks();
 
 // Per GL context: the program bound for each profile and whether the profile is enabled.
 void gpuBindProgram(GpuProgram program);

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/builtin_programs.h"
 #include "platform/keys.h"
 
 #include <SDL.h>
@@ -364,6 +365,7 @@ bool platformDeleteContext(PlatformWindow* window) {
     if (faults.failDeleteContext) {
         return false;
     }
+    builtInForgetGlContext(window->context);
     SDL_GL_DeleteContext(window->context);
     window->context = nullptr;
     return true;

@@ -166,3 +166,7 @@ void loadFragmentEffect(DemoContext& ctx, const char* fragmentFile, int32_t slot
 void setOptimalEffectOptions() {
     gpuSetOptimalOptions(kGpuProfileFragment);
 }
+
+void setEffectChecks(bool developerRun) {
+    gpuSetParameterChecks(developerRun);
+}

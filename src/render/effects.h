@@ -56,3 +56,6 @@ void loadFragmentEffect(DemoContext& ctx, const char* fragmentFile, int32_t slot
 
 // Start-up: the optimal compile options of the fragment profile, before any effect is created.
 void setOptimalEffectOptions();
+// Developer runs report, once each on stderr, a parameter that an effect lacks or whose declared
+// type differs from the way it is set; other runs stay silent. Drawing is the same either way.
+void setEffectChecks(bool developerRun);

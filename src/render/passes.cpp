@@ -5,6 +5,7 @@
 #include "platform/gl_entry.h"
 #include "render/effects.h"
 #include "render/mesh_slots.h"
+#include "render/pipeline_savings.h"
 #include "render/render_target.h"
 
 #include <GL/gl.h>
@@ -123,6 +124,20 @@ void setObjectTransform(DemoContext& ctx, const Mesh& mesh, int32_t j, double ti
     glPopMatrix();
 }
 
+// The caster phase's depth clear. The scene phase clears depth again before anything reads it, so
+// with clearOnlyUsedRegion it covers only the depth size x depth size square the casters draw in,
+// and nothing when there are no casters.
+void clearCasterDepth(bool haveCasters, int32_t depthSize) {
+    if (!pipelineSavings.clearOnlyUsedRegion) {
+        glClear(depthClearBits());
+        return;
+    }
+    if (!haveCasters) {
+        return;
+    }
+    clearLowerLeft(depthClearBits(), depthSize, depthSize);
+}
+
 } // namespace
 
 void rotateAboutAxis(double degrees, float x, float y, float z) {
@@ -228,7 +243,7 @@ void renderShadowedScene(DemoContext& ctx, const RenderTarget& target, PassCallb
     glPushMatrix();
 
     glViewport(0, 0, depthSize, depthSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    clearCasterDepth(caster != nullptr, depthSize);
     loadScenePerspective(ctx);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -275,7 +290,7 @@ void renderShadowedScene(DemoContext& ctx, const RenderTarget& target, PassCallb
     enableProfiles(ctx);
     cullBackFaces();
     glPushMatrix();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
 
     loadScenePerspective(ctx);
     glMatrixMode(GL_MODELVIEW);
@@ -308,6 +323,7 @@ void renderShadowedScene(DemoContext& ctx, const RenderTarget& target, PassCallb
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
+    passEnded("scene pass");
 }
 
 void drawShadowReceiver(DemoContext& ctx, int32_t meshSlotIndex, int32_t decalSlot,

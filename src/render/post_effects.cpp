@@ -4,6 +4,7 @@
 #include "framework/demo_context.h"
 #include "math/random.h"
 #include "render/effects.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 
@@ -22,7 +23,18 @@ constexpr double kSourceSize = 1.295;
 
 constexpr double kGrainScale = 3.5;
 
+// Clears the colour buffer; with clearOnlyUsedRegion only the size x size square the step draws
+// in and copies from (the next scene pass clears the rest before anything reads it).
+void clearGlowRegion(int32_t size) {
+    if (!pipelineSavings.clearOnlyUsedRegion) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    clearLowerLeft(GL_COLOR_BUFFER_BIT, size, size);
+}
+
 void drawGrainWith(double alpha, double size, GLenum destinationFactor, DemoContext& ctx) {
+    passEnded("composite");
     glPushMatrix();
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_GEN_S);
@@ -59,7 +71,7 @@ void runGlowFeedback(DemoContext& ctx, const RenderTarget& target, int32_t sourc
                      int32_t effectSlot) {
     selectOffscreenBuffer(target);
     glViewport(0, 0, size, size);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clearGlowRegion(size);
 
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -98,6 +110,7 @@ void runGlowFeedback(DemoContext& ctx, const RenderTarget& target, int32_t sourc
     glEnable(GL_DEPTH_TEST);
     disableFragmentProfile(ctx);
     disableVertexProfile(ctx);
+    passEnded("glow");
 }
 
 void drawGrain(double alpha, DemoContext& ctx) {

@@ -1,9 +1,15 @@
 #include "render/primitives.h"
 
+#include "platform/builtin_programs.h"
+#include "render/pipeline_savings.h"
+
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -62,26 +68,126 @@ void emitSkyCorner(const SkyFace& face, float size, float u, float v) {
     glVertex3f(p[0], p[1], p[2]);
 }
 
+bool isZero(const GLfloat* c, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (c[i] > 0.0f) { // colours clamp to 0 .. 1 before they reach a fragment
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether fixed-function colouring keeps a primary colour of 0 at 0: no program, no lighting or
+// colour sum, texturing on unit 0 modulating (or off), and for RGB black fog.
+bool fragmentKeepsZero(bool rgb) {
+    if (!builtInFixedFunctionActive() || glIsEnabled(GL_LIGHTING) || glIsEnabled(GL_COLOR_SUM)) {
+        return false;
+    }
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    if (unit != GL_TEXTURE0) {
+        return false;
+    }
+    if (glIsEnabled(GL_TEXTURE_1D) || glIsEnabled(GL_TEXTURE_2D) || glIsEnabled(GL_TEXTURE_3D) ||
+        glIsEnabled(GL_TEXTURE_CUBE_MAP)) {
+        GLint mode = 0;
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+        if (mode != GL_MODULATE) {
+            return false;
+        }
+    }
+    if (rgb && glIsEnabled(GL_FOG)) {
+        GLfloat fog[4];
+        glGetFloatv(GL_FOG_COLOR, fog);
+        return isZero(fog, 3);
+    }
+    return true;
+}
+
+// With a fragment colour f and destination d the result is src(f) f + dst(f) d; it is d for
+// every d when the destination factor is 1 and the source term is 0.
+bool blendKeepsDestination(GLint src, GLint dst, bool rgbZero, bool alphaZero) {
+    const bool keepsFactor = dst == GL_ONE || (dst == GL_ONE_MINUS_SRC_COLOR && rgbZero) ||
+                             (dst == GL_ONE_MINUS_SRC_ALPHA && alphaZero);
+    const bool addsNothing = src == GL_ZERO ||
+                             ((src == GL_ONE || src == GL_SRC_COLOR) && rgbZero) ||
+                             (src == GL_SRC_ALPHA && (rgbZero || alphaZero));
+    return keepsFactor && addsNothing;
+}
+
 } // namespace
+
+bool drawChangesNothing() {
+    if (!pipelineSavings.skipInvisibleDraws) {
+        return false;
+    }
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    bool rgbZero = isZero(colour, 3);
+    bool alphaZero = isZero(colour + 3, 1);
+    if ((!rgbZero && !alphaZero) || !glIsEnabled(GL_BLEND)) {
+        return false;
+    }
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (renderMode != GL_RENDER || glIsEnabled(GL_STENCIL_TEST) || glIsEnabled(GL_COLOR_LOGIC_OP)) {
+        return false;
+    }
+    if (glIsEnabled(GL_DEPTH_TEST)) {
+        GLboolean depthWrites = GL_TRUE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        if (depthWrites) {
+            return false;
+        }
+    }
+    GLint equation = GL_FUNC_ADD;
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
+    if (equation != GL_FUNC_ADD) {
+        return false;
+    }
+    rgbZero = rgbZero && fragmentKeepsZero(true);
+    alphaZero = alphaZero && fragmentKeepsZero(false);
+    GLint src = GL_ONE;
+    GLint dst = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    return blendKeepsDestination(src, dst, rgbZero, alphaZero);
+}
+
+void loadBillboardMatrix(const double* angle, const double* sx, const double* sy) {
+    setUpBillboard(angle, sx, sy);
+}
+
+bool skipBlankDraw(double gain) {
+    return pipelineSavings.skipInvisibleDraws && gain <= 0.0;
+}
 
 void drawBillboard(const double* angle, const double* sx, const double* sy) {
     setUpBillboard(angle, sx, sy);
-    emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
+    if (!drawChangesNothing()) {
+        emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
+    }
 }
 
 void drawBillboardTiled2(const double* angle, const double* sx, const double* sy) {
     setUpBillboard(angle, sx, sy);
-    emitQuad(0.0f, 0.0f, 2.0f, 2.0f);
+    if (!drawChangesNothing()) {
+        emitQuad(0.0f, 0.0f, 2.0f, 2.0f);
+    }
 }
 
 void drawBillboardTiled3(const double* angle, const double* sx, const double* sy) {
     setUpBillboard(angle, sx, sy);
-    emitQuad(0.0f, 0.0f, 3.0f, 3.0f);
+    if (!drawChangesNothing()) {
+        emitQuad(0.0f, 0.0f, 3.0f, 3.0f);
+    }
 }
 
 void drawBillboardUnrotated(const double* sx, const double* sy) {
     setUpBillboard(nullptr, sx, sy);
-    emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
+    if (!drawChangesNothing()) {
+        emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
+    }
 }
 
 void drawBillboardQuadrant(int32_t quadrant, const double* sx, const double* sy) {
@@ -93,12 +199,17 @@ void drawBillboardQuadrant(int32_t quadrant, const double* sx, const double* sy)
     }
     const float s0 = (quadrant % 2) * 0.5f;
     const float t0 = (quadrant / 2) * 0.5f;
-    emitQuad(s0, t0, s0 + 0.5f, t0 + 0.5f);
+    if (!drawChangesNothing()) {
+        emitQuad(s0, t0, s0 + 0.5f, t0 + 0.5f);
+    }
 }
 
 void drawScreenCopyBillboard(int32_t size, const double* angle, const double* sx,
                              const double* sy) {
     setUpBillboard(angle, sx, sy);
+    if (drawChangesNothing()) {
+        return;
+    }
     if (size >= 640) {
         emitQuad(0.0f, 0.0f, kScreenCopyU, kScreenCopyV);
     } else {
@@ -106,25 +217,39 @@ void drawScreenCopyBillboard(int32_t size, const double* angle, const double* sx
     }
 }
 
-void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
-                         int32_t first, int32_t last, const double* amplitude, int32_t period) {
-    setUpBillboard(nullptr, sx, sy);
-    float extentU = 1.0f;
-    float extentV = 1.0f;
+namespace {
+
+// Texture extent of the strip for its size argument.
+void stripExtent(int32_t size, float& u, float& v) {
+    u = 1.0f;
+    v = 1.0f;
     if (size == 640) {
-        extentU = kSmallCopyU;
-        extentV = kSmallCopyV;
+        u = kSmallCopyU;
+        v = kSmallCopyV;
     } else if (size == 800) {
-        extentU = kScreenCopyU;
-        extentV = kScreenCopyV;
+        u = kScreenCopyU;
+        v = kScreenCopyV;
     }
+}
+
+// The sideways offset of every row, as the strip's vertices carry it.
+void stripRowOffsets(int32_t size, const float* samples, int32_t first, int32_t last,
+                     double amplitude, int32_t period, std::vector<float>& out) {
     const int32_t band = std::max(period, 1);
-    glBegin(GL_QUAD_STRIP);
+    out.resize(static_cast<size_t>(std::max(size, 0)));
     for (int32_t i = 0; i < size; ++i) {
         const double h = static_cast<double>(i) / size;
         const int32_t k = first + static_cast<int32_t>((last - first) * h);
         const double sign = (i / band) % 2 == 1 ? 1.0 : -1.0;
-        const float x = static_cast<float>(sign * samples[k] * *amplitude);
+        out[static_cast<size_t>(i)] = static_cast<float>(sign * samples[k] * amplitude);
+    }
+}
+
+void drawStripRows(int32_t size, const std::vector<float>& offsets, float extentU, float extentV) {
+    glBegin(GL_QUAD_STRIP);
+    for (int32_t i = 0; i < size; ++i) {
+        const double h = static_cast<double>(i) / size;
+        const float x = offsets[static_cast<size_t>(i)];
         const float y = static_cast<float>(2.0 * h - 1.0);
         const float v = static_cast<float>(h * extentV);
         glTexCoord2f(0.0f, v);
@@ -133,6 +258,232 @@ void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const
         glVertex3f(x + 1.0f, y, 0.0f);
     }
     glEnd();
+}
+
+// Rows the single pass takes; taller strips are drawn row by row.
+constexpr int32_t kStripPassRows = 1024;
+
+const char* const kStripVertex = R"(#version 120
+void main() {
+    gl_Position = ftransform();
+    gl_FrontColor = gl_Color;
+    gl_TexCoord[0] = gl_MultiTexCoord0;
+}
+)";
+
+// gl_TexCoord[0] is the strip's own coordinate: x across (-1 .. 1 without offset), y up the rows
+// (-1 at row 0). Between two rows the offset is interpolated, as the strip's sheared bands do;
+// the texture coordinate is then what fixed function would interpolate, modulated by the colour.
+const char* const kStripFragment = R"(#version 120
+uniform sampler2D image;
+uniform float rowOffset[1024];
+uniform float rows;
+uniform vec2 extent;
+void main() {
+    vec2 p = gl_TexCoord[0].xy;
+    float h = (p.y + 1.0) * 0.5;
+    float r = h * rows;
+    if (r < 0.0 || r > rows - 1.0) {
+        discard;
+    }
+    float band = min(floor(r), rows - 2.0);
+    int i = int(band);
+    float offset = mix(rowOffset[i], rowOffset[i + 1], r - band);
+    float u = (p.x - offset + 1.0) * 0.5;
+    if (u < 0.0 || u > 1.0) {
+        discard;
+    }
+    vec4 t = gl_TextureMatrix[0] * vec4(u * extent.x, h * extent.y, 0.0, 1.0);
+    gl_FragColor = gl_Color * texture2DProj(image, t.xyw);
+}
+)";
+
+// The single pass stands in for fixed-function drawing only where it draws the same: modulated 2D
+// texturing on unit 0 and nothing else in the colour path.
+bool singlePassStripUsable(int32_t size) {
+    if (!pipelineSavings.singlePassWavyStrip || size < 2 || size > kStripPassRows) {
+        return false;
+    }
+    GLint renderMode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    GLint unit = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    if (renderMode != GL_RENDER || unit != GL_TEXTURE0 || !glIsEnabled(GL_TEXTURE_2D)) {
+        return false;
+    }
+    for (GLenum cap : {GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T,
+                       GL_FOG, GL_LIGHTING, GL_COLOR_SUM}) {
+        if (glIsEnabled(cap)) {
+            return false;
+        }
+    }
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return mode == GL_MODULATE && builtInFixedFunctionActive();
+}
+
+// A rectangle of window pixels, [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+};
+
+PixelBox intersect(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// Where fragments can land: the viewport, within the scissor box while the test is on.
+PixelBox drawableBox() {
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    PixelBox box{viewport[0], viewport[1], viewport[0] + viewport[2], viewport[1] + viewport[3]};
+    if (glIsEnabled(GL_SCISSOR_TEST)) {
+        GLint scissor[4];
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        box = intersect(box,
+                        {scissor[0], scissor[1], scissor[0] + scissor[2], scissor[1] + scissor[3]});
+    }
+    return box;
+}
+
+// The window pixels whose centres lie at least a pixel inside every row of the strip: right of
+// the rightmost left edge, left of the leftmost right edge, between the first and the last row.
+// Empty unless the billboard lies flat in front of the viewer (window position affine in the
+// strip's own x and y).
+PixelBox stripInterior(const std::vector<float>& offsets, int32_t size) {
+    const auto range = std::minmax_element(offsets.begin(), offsets.end());
+    const double left = *range.second - 1.0;
+    const double right = *range.first + 1.0;
+    const double bottom = -1.0;
+    const double top = 2.0 * (static_cast<double>(size - 1) / size) - 1.0;
+    if (left >= right) {
+        return {};
+    }
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double wx[4];
+    double wy[4];
+    const double corners[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+    for (int c = 0; c < 4; ++c) {
+        double eye[4];
+        double clip[4];
+        for (int r = 0; r < 4; ++r) {
+            eye[r] =
+                modelview[r] * corners[c][0] + modelview[4 + r] * corners[c][1] + modelview[12 + r];
+        }
+        for (int r = 0; r < 4; ++r) {
+            clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] +
+                      projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
+        }
+        if (!(clip[3] > 0.0)) {
+            return {};
+        }
+        wx[c] = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
+        wy[c] = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
+    }
+    constexpr double kAligned = 1e-3; // pixels
+    if (std::fabs(wx[0] - wx[3]) > kAligned || std::fabs(wx[1] - wx[2]) > kAligned ||
+        std::fabs(wy[0] - wy[1]) > kAligned || std::fabs(wy[2] - wy[3]) > kAligned) {
+        return {};
+    }
+    constexpr double kMargin = 1.0; // pixels between an edge and the nearest pixel centre used
+    const double xLow = std::min(wx[0], wx[1]) + kMargin;
+    const double xHigh = std::max(wx[0], wx[1]) - kMargin;
+    const double yLow = std::min(wy[0], wy[3]) + kMargin;
+    const double yHigh = std::max(wy[0], wy[3]) - kMargin;
+    // Pixel c is inside when its centre c + 0.5 is.
+    return {static_cast<int>(std::ceil(xLow - 0.5)), static_cast<int>(std::ceil(yLow - 0.5)),
+            static_cast<int>(std::floor(xHigh - 0.5)) + 1,
+            static_cast<int>(std::floor(yHigh - 0.5)) + 1};
+}
+
+void drawStripPass(BuiltInProgram program, int32_t size, const std::vector<float>& offsets,
+                   float extentU, float extentV) {
+    setBuiltInFloatArray(program, "rowOffset", offsets.data(), size);
+    setBuiltInFloat(program, "rows", static_cast<float>(size));
+    setBuiltInFloat2(program, "extent", extentU, extentV);
+    const auto range = std::minmax_element(offsets.begin(), offsets.end());
+    const float left = *range.first - 1.0f;
+    const float right = *range.second + 1.0f;
+    const float bottom = -1.0f;
+    const float top = static_cast<float>(2.0 * (static_cast<double>(size - 1) / size) - 1.0);
+    useBuiltInProgram(program);
+    glBegin(GL_QUADS);
+    glTexCoord2f(left, bottom);
+    glVertex3f(left, bottom, 0.0f);
+    glTexCoord2f(right, bottom);
+    glVertex3f(right, bottom, 0.0f);
+    glTexCoord2f(right, top);
+    glVertex3f(right, top, 0.0f);
+    glTexCoord2f(left, top);
+    glVertex3f(left, top, 0.0f);
+    glEnd();
+    useBuiltInProgram(0);
+}
+
+// The strip's interior in one pass and the pixels around it, where its edges run, row by row as
+// before, each part under its own scissor box: the edges stay exactly where the rasteriser puts
+// them and no pixel is drawn twice. False (nothing drawn) when the interior is too small to gain
+// from it or the program is missing.
+bool drawStripInOnePass(int32_t size, const std::vector<float>& offsets, float extentU,
+                        float extentV) {
+    const PixelBox region = drawableBox();
+    const PixelBox inside = intersect(stripInterior(offsets, size), region);
+    if (inside.area() * 4 < region.area()) {
+        return false;
+    }
+    const BuiltInProgram program = builtInProgram("wavy strip", kStripVertex, kStripFragment);
+    if (program == 0) {
+        return false;
+    }
+    const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glEnable(GL_SCISSOR_TEST);
+    const PixelBox around[4] = {{region.x0, region.y0, region.x1, inside.y0},
+                                {region.x0, inside.y1, region.x1, region.y1},
+                                {region.x0, inside.y0, inside.x0, inside.y1},
+                                {inside.x1, inside.y0, region.x1, inside.y1}};
+    for (const PixelBox& box : around) {
+        if (!box.empty()) {
+            glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+            drawStripRows(size, offsets, extentU, extentV);
+        }
+    }
+    glScissor(inside.x0, inside.y0, inside.x1 - inside.x0, inside.y1 - inside.y0);
+    drawStripPass(program, size, offsets, extentU, extentV);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissorWasOn) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return true;
+}
+
+} // namespace
+
+void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
+                         int32_t first, int32_t last, const double* amplitude, int32_t period) {
+    setUpBillboard(nullptr, sx, sy);
+    if (drawChangesNothing()) {
+        return;
+    }
+    float extentU = 1.0f;
+    float extentV = 1.0f;
+    stripExtent(size, extentU, extentV);
+    std::vector<float> offsets;
+    stripRowOffsets(size, samples, first, last, *amplitude, period, offsets);
+    if (singlePassStripUsable(size) && drawStripInOnePass(size, offsets, extentU, extentV)) {
+        return;
+    }
+    drawStripRows(size, offsets, extentU, extentV);
 }
 
 namespace {
@@ -238,6 +589,10 @@ void drawSplineTubeC(SplineTubeC r) {
 void drawSkyBox(int32_t firstGlTexture, const double* size) {
     const float s = static_cast<float>(*size);
     glEnable(GL_TEXTURE_2D);
+    if (drawChangesNothing()) {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(firstGlTexture + 5));
+        return;
+    }
     for (int face = 0; face < 6; ++face) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(firstGlTexture + face));
         glBegin(GL_QUADS);

@@ -15,10 +15,27 @@ constexpr float kScreenCopyV = 0.5859375f; // 600 / 1024
 constexpr float kSmallCopyU = 0.625f;      // 640 / 1024
 constexpr float kSmallCopyV = 0.46875f;    // 480 / 1024
 
+// Draws that can change no pixel are not sent (pipelineSavings.skipInvisibleDraws): the
+// billboards, screen copies, the wavy strip, the sky box and the film grain look at the GL state
+// first. A draw changes nothing when blending is on with a function that keeps the destination
+// for a fragment colour of 0 (or, for the alpha blends, an alpha of 0), the colour is exactly that
+// (fixed-function colour, modulated by the texture, black fog), and it writes no depth or stencil.
+// Destination alpha does not count: render textures are RGB and no blend reads it.
+bool drawChangesNothing();
+// The same decision where the caller knows its own draw: true when every colour the draw adds is
+// `gain` times something and gain is 0 (or below: colours clamp to 0), and skipping is on. The
+// caller makes sure the draw would write no depth (depth test off or depth writes off, or no later
+// draw reads depth) and that its blend keeps the destination for a colour of 0. Random draws the
+// skipped draw would have made must still be made.
+bool skipBlankDraw(double gain);
+
 // The billboards replace the rotation and scale of the current modelview matrix by the identity
 // (keeping its translation), so the quad faces the viewer at the transformed origin. The matrix is
 // left modified: callers push and pop around them. Angles are in degrees.
 void drawBillboard(const double* angle, const double* sx, const double* sy);
+// The billboards' matrix set-up alone (facing, scale, rotation), for routines that draw their own
+// quad in its place.
+void loadBillboardMatrix(const double* angle, const double* sx, const double* sy);
 void drawBillboardTiled2(const double* angle, const double* sx, const double* sy);
 void drawBillboardTiled3(const double* angle, const double* sx, const double* sy);
 void drawBillboardUnrotated(const double* sx, const double* sy);
@@ -28,7 +45,10 @@ void drawBillboardQuadrant(int32_t quadrant, const double* sx, const double* sy)
 // Sizes of 640 and above show the 800 x 600 screen copy, smaller ones the whole texture.
 void drawScreenCopyBillboard(int32_t size, const double* angle, const double* sx, const double* sy);
 // The screen copy as a strip of `size` rows, bands of `period` rows pushed alternately left and
-// right by samples[first .. last] x amplitude.
+// right by samples[first .. last] x amplitude. Each row's offset is interpolated to the next row,
+// so the strip is a stack of sheared bands. With pipelineSavings.singlePassWavyStrip (and fixed
+// function, modulated 2D texturing, no fog, GL_RENDER mode) it is one quad whose fragments find
+// their band with a built-in program, so every pixel is shaded once; otherwise a quad strip.
 void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
                          int32_t first, int32_t last, const double* amplitude, int32_t period);
 

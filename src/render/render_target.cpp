@@ -36,14 +36,14 @@ void resetWindowState() {
 
 } // namespace
 
-bool tryCreateOffscreenBuffer(RenderTarget& target) {
+bool tryCreateOffscreenBuffer(RenderTarget& target, int32_t width, int32_t height) {
     if (platformCurrentSurface() == nullptr) {
         std::fprintf(stderr, "Offscreen buffer: no window context is current\n");
         return false;
     }
     OffscreenFormat format;
-    format.width = kOffscreenSize;
-    format.height = kOffscreenSize;
+    format.width = width;
+    format.height = height;
     const char* error = "";
     PlatformOffscreen* offscreen = platformCreateOffscreen(format, &error);
     if (offscreen == nullptr) {

@@ -1,6 +1,11 @@
-// The offscreen buffer every scene renders its 3D content into: a 1024 x 1024 colour, depth and
-// stencil target with a GL context of its own that shares textures and programs with the window's,
-// and the switch back to the window.
+// The offscreen buffer every scene renders its 3D content into: a colour, depth and stencil target
+// with a GL context of its own that shares textures and programs with the window's, and the switch
+// back to the window.
+//
+// The system's buffer is 1024 x 1024, but every pass draws into and copies from its lower-left
+// 800 x 600 at most (the scene pass and its screen copies at 800 x 600, glow steps at 128 x 128,
+// depth passes at 32 or 512), so its storage is 800 x 600: the rasteriser then clears and bins
+// only what is read. A pass that needs more asks for a larger buffer here.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +15,11 @@ struct PlatformGlContext;
 struct PlatformOffscreen;
 struct PlatformSurface;
 
-constexpr int32_t kOffscreenSize = 1024;
+constexpr int32_t kOffscreenSize = 1024; // the system's nominal buffer size
 constexpr int32_t kScreenWidth = 800;
 constexpr int32_t kScreenHeight = 600;
+constexpr int32_t kOffscreenStorageWidth = kScreenWidth;
+constexpr int32_t kOffscreenStorageHeight = kScreenHeight;
 
 struct RenderTarget {
     PlatformSurface* bufferDC = nullptr;   // what the offscreen context draws on
@@ -29,8 +36,10 @@ extern RenderTarget renderTarget;
 // the record and resets the window context's state. A failure ends the process with status 0
 // (the reason goes to stderr).
 void createOffscreenBuffer(RenderTarget& target);
-// The same without ending the process: false (and the record untouched) on failure.
-bool tryCreateOffscreenBuffer(RenderTarget& target);
+// The same without ending the process: false (and the record untouched) on failure. Benchmarks
+// and tests ask for other storage sizes (the nominal 1024 x 1024) to compare.
+bool tryCreateOffscreenBuffer(RenderTarget& target, int32_t width = kOffscreenStorageWidth,
+                              int32_t height = kOffscreenStorageHeight);
 
 // Start-up: the global render target, made known to the scene table.
 void initSharedRenderTarget(DemoContext& ctx);

@@ -23,6 +23,8 @@
 #include <iterator>
 #include <memory>
 
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -560,3 +562,90 @@ TEST_F(CaptureTest, CaptureRunsAreRepeatableAndFromOnlySkipsReading) {
     }
     EXPECT_NE(frameFile("a", 2), frameFile("a", 15)); // the picture does change over time
 }
+
+namespace {
+
+// Chapters from the scene starts the capture saw: times of the video, the scene showing when the
+// first frame was written opening it, and none past its end.
+TEST(CaptureChapters, OnePerSceneFromTheFrameItStartsIn) {
+    CaptureSink sink;
+    sink.options.fps = 2;
+    sink.firstFrameTime = 44.5; // frames 44.5 .. 48.0
+    sink.framesWritten = 8;
+    sink.scheduleEvents = {{ScheduleEventKind::SceneStarts, SceneId::Logo, 0.5},
+                           {ScheduleEventKind::SceneStarts, SceneId::Island, 46.0},
+                           {ScheduleEventKind::SceneEnds, SceneId::Logo, 47.0},
+                           {ScheduleEventKind::SceneStarts, SceneId::Moon, 112.8}};
+    const std::vector<CaptureChapter> chapters = captureChapters(sink);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0].title, "Logo");
+    EXPECT_DOUBLE_EQ(chapters[0].start, 0.0);
+    EXPECT_DOUBLE_EQ(chapters[0].end, 1.5);
+    EXPECT_EQ(chapters[1].title, "Island");
+    EXPECT_DOUBLE_EQ(chapters[1].start, 1.5);
+    EXPECT_DOUBLE_EQ(chapters[1].end, 4.0);
+    EXPECT_EQ(chapterMetadata(chapters), ";FFMETADATA1\n"
+                                         "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1500\n"
+                                         "title=Logo\n"
+                                         "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=4000\n"
+                                         "title=Island\n");
+
+    // A scene that starts with the first frame replaces the one before it.
+    sink.firstFrameTime = 46.0;
+    const std::vector<CaptureChapter> later = captureChapters(sink);
+    ASSERT_EQ(later.size(), 1u);
+    EXPECT_EQ(later[0].title, "Island");
+    EXPECT_TRUE(captureChapters(CaptureSink()).empty());
+}
+
+// tessarvane-assets compare-frames over folders of captured frames: the largest difference, the
+// tolerance, missing and unreadable frames.
+TEST_F(CaptureTest, CompareFramesReportsTheLargestDifferenceAndHoldsTheTolerance) {
+    const std::string tool = std::string(TV_RUN_DIR) + "/tessarvane-assets";
+    if (!fs::exists(tool)) {
+        GTEST_SKIP() << "no " << tool;
+    }
+    auto writeFrame = [&](const char* folder, int index, const std::vector<uint8_t>& rgb) {
+        fs::create_directories(dir / folder);
+        std::vector<uint8_t> png;
+        encodePng(rgb.data(), 40, 30, png);
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.png", index);
+        std::ofstream(dir / folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    };
+    auto run = [&](const std::string& arguments, std::string& output) {
+        const fs::path out = dir / "out.txt";
+        const std::string command = tool + " compare-frames " + arguments + " >" + out.string();
+        const int status = std::system(command.c_str());
+        output = std::string((std::istreambuf_iterator<char>(std::ifstream(out).rdbuf())),
+                             std::istreambuf_iterator<char>());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<uint8_t> frame = patternFrame(40, 30, i);
+        std::vector<uint8_t> off = frame;
+        off[5] = uint8_t(off[5] + (i == 2 ? 3 : i)); // frame 1 off by 1, frame 2 by 3
+        writeFrame("a", i, frame);
+        writeFrame("b", i, off);
+    }
+    const std::string a = (dir / "a").string();
+    const std::string b = (dir / "b").string();
+    std::string output;
+    EXPECT_EQ(run(a + " " + b, output), 1) << output;
+    EXPECT_NE(output.find("3 frames compared, 1 identical, 0 missing"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("largest difference 3 levels (frame-000002.png)"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("frames beyond 2 levels: 1"), std::string::npos) << output;
+    EXPECT_EQ(run(a + " " + b + " --tolerance 3", output), 0) << output;
+
+    std::ofstream(dir / "b" / "frame-000001.png") << "not a picture";
+    fs::remove(dir / "b" / "frame-000002.png");
+    EXPECT_EQ(run(a + " " + b + " --tolerance 3", output), 1) << output;
+    EXPECT_NE(output.find("frame-000001.png: not a PNG file"), std::string::npos) << output;
+    EXPECT_NE(output.find("frame-000002.png: missing in"), std::string::npos) << output;
+    EXPECT_EQ(run(a + " " + (dir / "none").string(), output), 2);
+}
+
+} // namespace

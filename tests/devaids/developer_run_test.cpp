@@ -8,6 +8,7 @@
 #include "app/gl_window.h"
 #include "app/main_loop.h"
 #include "app/settings.h"
+#include "platform/gpu_programs.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
@@ -61,9 +62,15 @@ TEST_F(DeveloperRun, WritesBothFilesAndRecordsCameraMarks) {
     const std::string dirArg = dir.path().string();
     cameraMarkText = "left over from before initDemo";
     scheduleMiddleClickThenClose();
-    ASSERT_EQ(run({"--developer", "--no-music", "--frame-log", "--load-report", "--dev-files",
-                   dirArg.c_str()}),
-              0);
+    ::testing::internal::CaptureStderr();
+    const int code = run({"--developer", "--no-music", "--frame-log", "--load-report",
+                          "--dev-files", dirArg.c_str()});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(code, 0) << errors;
+
+    // Effect parameters are checked, and the shipped effects give the checks nothing to report.
+    EXPECT_TRUE(gpuParameterChecks());
+    EXPECT_EQ(errors.find("GPU program"), std::string::npos) << errors;
 
     // The developer settings: no override, no dialog, a window, the preview, developer behaviour.
     EXPECT_FALSE(demoSettings.releaseBuild);

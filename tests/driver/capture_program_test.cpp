@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,22 +159,56 @@ TEST_F(CaptureProgram, VideoHoldsAPictureAndTheTracksMatchingAudio) {
     ProgramRun run =
         runBuilt("", data() + " --capture " + video.string() + " --fps 10 --from 0.5 --to 1.5");
     ASSERT_EQ(run.code, 0) << run.output;
-    const std::string probe = "ffprobe -v error -show_entries stream=codec_type,duration "
-                              "-of default=noprint_wrappers=1 " +
-                              video.string();
-    const std::string streams = commandOutput(probe);
-    EXPECT_NE(streams.find("codec_type=video"), std::string::npos) << streams;
-    EXPECT_NE(streams.find("codec_type=audio"), std::string::npos) << streams;
-    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound.
+    // 11 frames (0.5 s .. 1.5 s) at 10 fps: 1.1 s of picture and of sound. (An mp4 with chapters
+    // also holds a text stream for them.)
     std::vector<double> durations;
-    for (size_t at = streams.find("duration="); at != std::string::npos;
-         at = streams.find("duration=", at + 1)) {
-        durations.push_back(std::atof(streams.c_str() + at + 9));
+    for (const char* stream : {"v:0", "a:0"}) {
+        const std::string duration =
+            commandOutput(std::string("ffprobe -v error -select_streams ") + stream +
+                          " -show_entries stream=duration -of csv=p=0 " + video.string());
+        ASSERT_FALSE(duration.empty()) << stream;
+        durations.push_back(std::atof(duration.c_str()));
     }
-    ASSERT_EQ(durations.size(), 2u) << streams;
+    const std::string streams =
+        "video and audio: " + std::to_string(durations[0]) + ", " + std::to_string(durations[1]);
     for (double d : durations) {
         EXPECT_NEAR(d, 1.1, 0.05) << streams;
     }
+}
+
+// A video of the presentation lists one chapter per scene, from the frame the scene starts in.
+TEST_F(CaptureProgram, VideoListsAChapterPerScene) {
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0) {
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    }
+    const fs::path video = root / "film.mkv";
+    ProgramRun run = runBuilt("", data() + " --no-music --capture " + video.string() +
+                                      " --fps 2 --from 45 --to 47");
+    ASSERT_EQ(run.code, 0) << run.output;
+    const std::string chapters =
+        commandOutput("ffprobe -v error -show_chapters -of csv=p=0 " + video.string() + " 2>&1");
+    // Per chapter: id, time base, start, start time, end, end time, title.
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(chapters);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) {
+            fields.push_back(cell);
+        }
+        if (fields.size() == 7) {
+            rows.push_back(fields);
+        }
+    }
+    ASSERT_EQ(rows.size(), 2u) << chapters;
+    EXPECT_EQ(rows[0][6], "Logo");
+    EXPECT_DOUBLE_EQ(std::atof(rows[0][3].c_str()), 0.0);
+    EXPECT_EQ(rows[1][6], "Island");
+    // The logo hands over at 46.0 s, in the frame at 46.0 or 46.5 of this 2 fps capture from 45.
+    const double islandStart = std::atof(rows[1][3].c_str());
+    EXPECT_GE(islandStart, 1.0) << chapters;
+    EXPECT_LE(islandStart, 1.5) << chapters;
+    EXPECT_DOUBLE_EQ(std::atof(rows[1][5].c_str()), 2.5) << chapters;
 }
 
 TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {

@@ -3,6 +3,7 @@
 // and repeatability. llvmpipe is slow, so the picture checks play at 2 frames per second.
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
+#include "render/pipeline_savings.h"
 #include "scenes/logo/logo_scene.h"
 
 #include "support/scene_fixture.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -146,6 +148,57 @@ TEST_F(LogoSceneTest, TheSameFrameTwiceIsIdentical) {
     }
     EXPECT_GT(rowStats(first, kBandLow, kBandHigh).brightCount, 0);
     EXPECT_TRUE(first == second);
+}
+
+// The frame pipeline's savings against drawing without them, over the scene's whole run: the
+// same frames from the offscreen buffer's nominal 1024 x 1024 storage as from its 800 x 600 one
+// (no pass reads outside), and every frame within 2 levels with all savings on, most values
+// identical.
+TEST_F(LogoSceneTest, SavingsKeepEveryFrameWithinTwoLevels) {
+    constexpr double kFps = 2.0;
+    // Presentation seconds: black, fade-in, growth, clouds, darkening, logo, scatter, glow gone,
+    // logo fading, the last frames.
+    const double times[] = {3, 7, 10, 16, 24, 30, 36, 39.5, 40, 41, 43, 46, 50, 54.5};
+    struct Run {
+        const char* name;
+        PipelineSavings savings;
+        bool nominalStorage;
+        std::vector<Frame> frames;
+    };
+    Run runs[] = {{"no savings, 1024 x 1024", kNoSavings, true, {}},
+                  {"no savings, 800 x 600", kNoSavings, false, {}},
+                  {"all savings", PipelineSavings{}, false, {}}};
+    for (Run& run : runs) {
+        pipelineSavings = run.savings;
+        logoDone = false;
+        auto scene = loadedScene();
+        int played = 0;
+        for (const double second : times) {
+            const int frames = static_cast<int>(std::lround(second * kFps));
+            for (; played < frames; ++played) {
+                double step = 1.0 / kFps;
+                scene->render(&step, run.nominalStorage ? nominalTarget() : target(), ctx, &inputs);
+            }
+            run.frames.push_back(frame());
+        }
+    }
+    pipelineSavings = PipelineSavings{};
+
+    for (size_t i = 0; i < std::size(times); ++i) {
+        SCOPED_TRACE("presentation second " + std::to_string(times[i]));
+        EXPECT_TRUE(runs[0].frames[i] == runs[1].frames[i]) << "storage changes the picture";
+        const auto d = scenetest::compareFrames(runs[0].frames[i], runs[2].frames[i]);
+        std::printf("%5.1f s: largest difference %d, %.4f %% of values identical\n", times[i],
+                    d.largest, 100.0 * d.identical);
+        EXPECT_LE(d.largest, 2);
+        EXPECT_GT(d.identical, 0.99);
+        const char* dir = std::getenv("TV_SCENE_FRAMES");
+        if (dir != nullptr && d.largest > 0) {
+            const std::string name = std::string(dir) + "/savings-" + std::to_string(times[i]);
+            scenetest::writePpm(runs[0].frames[i], name + "-without.ppm");
+            scenetest::writePpm(runs[2].frames[i], name + "-with.ppm");
+        }
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST(OffscreenBufferDeath, NoCurrentContextEndsTheProcessWithStatusZero) {
         ::testing::ExitedWithCode(0), "no window context is current");
 }
 
-TEST_F(PassTest, OffscreenBufferIs1024SquareWithItsOwnStateAndSharedTextures) {
+TEST_F(PassTest, OffscreenBufferHasItsOwnStateSharedTexturesAndTheScreenSizeStorage) {
     const RenderTarget& t = target();
     EXPECT_NE(t.bufferRC, t.windowRC);
     EXPECT_EQ(t.windowRC, platformCurrentGlContext());
@@ -41,7 +41,7 @@ TEST_F(PassTest, OffscreenBufferIs1024SquareWithItsOwnStateAndSharedTextures) {
     glEnable(GL_BLEND);
     selectOffscreenBuffer(t);
     EXPECT_FALSE(isEnabled(GL_BLEND)); // separate state
-    glViewport(0, 0, kOffscreenSize, kOffscreenSize);
+    glViewport(0, 0, kScreenWidth, kScreenHeight);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -50,9 +50,10 @@ TEST_F(PassTest, OffscreenBufferIs1024SquareWithItsOwnStateAndSharedTextures) {
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     EXPECT_EQ(stencilBits, 8);
     EXPECT_EQ(depthBits, 24);
+    // Every pass reads the lower-left 800 x 600 at most, and that is what the storage holds.
     unsigned char corner[4] = {};
-    glReadPixels(1020, 1020, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
-    EXPECT_EQ(corner[1], 255) << "the buffer reaches 1024 x 1024";
+    glReadPixels(799, 599, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    EXPECT_EQ(corner[1], 255) << "the buffer reaches 800 x 600";
     glBindTexture(GL_TEXTURE_2D, shared);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 4, 4);
 

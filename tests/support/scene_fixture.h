@@ -115,6 +115,24 @@ inline double differingShare(const Frame& a, const Frame& b, int levels = 2) {
     return a.rgb.empty() ? 0.0 : double(differing) / double(a.rgb.size() / 3);
 }
 
+// How far two frames of one size lie apart over every channel value.
+struct FrameDifference {
+    int largest = 0;        // largest difference in levels
+    double identical = 1.0; // share of channel values that are equal
+};
+
+inline FrameDifference compareFrames(const Frame& a, const Frame& b) {
+    FrameDifference d;
+    size_t same = 0;
+    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+        const int delta = std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+        d.largest = std::max(d.largest, delta);
+        same += delta == 0 ? 1 : 0;
+    }
+    d.identical = a.rgb.empty() ? 1.0 : double(same) / double(a.rgb.size());
+    return d;
+}
+
 // Writes the frame as a binary PPM (top row first), for looking at a failing test.
 inline void writePpm(const Frame& f, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
@@ -187,6 +205,14 @@ protected:
     static RenderTarget& target() {
         static RenderTarget shared;
         static bool made = tryCreateOffscreenBuffer(shared);
+        (void)made;
+        return shared;
+    }
+    // An offscreen buffer with the system's nominal 1024 x 1024 storage, to show that no pass
+    // reads beyond the 800 x 600 that the program's buffer holds.
+    static RenderTarget& nominalTarget() {
+        static RenderTarget shared;
+        static bool made = tryCreateOffscreenBuffer(shared, kOffscreenSize, kOffscreenSize);
         (void)made;
         return shared;
     }

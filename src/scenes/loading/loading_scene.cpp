@@ -6,6 +6,7 @@
 #include "render/camera.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
@@ -90,7 +91,7 @@ void drawLoadingSwarm(DemoContext& ctx) {
     const double t = activeLoadingScene->localTime;
     glDisable(GL_CULL_FACE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
     disableProfiles(ctx);
     glPushMatrix();
     glMatrixMode(GL_TEXTURE);
@@ -191,7 +192,7 @@ void LoadingScene::render(double* amount, RenderTarget& target, DemoContext& ctx
     ctx.farPlane = 10.0;
     restoreWindowProjection(ctx, target);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
     glPushMatrix();
 
     const double eyeY = -inputs->lookY;

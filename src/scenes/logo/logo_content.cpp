@@ -8,6 +8,7 @@
 #include "math/spline.h"
 #include "render/camera.h"
 #include "render/effects.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
@@ -50,7 +51,7 @@ void clearWithSpectrum(const ContentFrame& f) {
                      (1.3 * clamp01(1.2 * std::sin(kPi * clamp01((t - 33.3) * 0.4))) + 0.22) *
                      f.spectrum[3];
     glClearColor(static_cast<float>(0.2 * b), static_cast<float>(0.1 * b), 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
 }
 
 void setContentState(DemoContext& ctx) {
@@ -125,7 +126,9 @@ void texturedUnitQuad() {
     glEnd();
 }
 
-// Two large faint planes turning in opposite directions, sliding towards -x after 36 s.
+// Two large faint planes turning in opposite directions, sliding towards -x after 36 s. Black
+// before 1 s, when they are not drawn: they would only write depth, and nothing after them tests
+// depth (the beams turn the test off).
 void drawPlanes(DemoContext& ctx, const ContentFrame& f) {
     const double t = f.t;
     glDisable(GL_CULL_FACE);
@@ -136,6 +139,9 @@ void drawPlanes(DemoContext& ctx, const ContentFrame& f) {
     const double offsets[2] = {-5.0, -3.0};
     for (int k = 0; k < 2; ++k) {
         const double c = 0.03 * clamp01((t - 1.0) * 0.2);
+        if (skipBlankDraw(c)) {
+            continue;
+        }
         colour3(c, c, c);
         glPushMatrix();
         glTranslatef(static_cast<float>(offsets[k] - std::max(0.2 * (t - 36.0), 0.0)), 0.0f, 0.0f);
@@ -215,15 +221,23 @@ void drawBeams(DemoContext& ctx, const ContentFrame& f) {
 // the point's eye position, unrotated and unscaled by the view), but placed on the processor and
 // sent as one batch: a matrix change per dot would make every dot a separate draw, and there are
 // thousands of them. The modelview is a camera and a rotation, so its last row is (0, 0, 0, 1).
+// A batch whose dots are all black (additive, so they add nothing) sends nothing.
 class DotBatch {
 public:
-    explicit DotBatch(double size) : half(static_cast<float>(size)) {
+    DotBatch(double size, double gain)
+        : half(static_cast<float>(size)), visible(!skipBlankDraw(gain)) {
+        if (!visible) {
+            return;
+        }
         glGetFloatv(GL_MODELVIEW_MATRIX, view);
         glPushMatrix();
         glLoadIdentity();
         glBegin(GL_QUADS);
     }
     ~DotBatch() {
+        if (!visible) {
+            return;
+        }
         glEnd();
         glPopMatrix();
     }
@@ -231,6 +245,9 @@ public:
     DotBatch& operator=(const DotBatch&) = delete;
 
     void add(const Vector3& p) const {
+        if (!visible) {
+            return;
+        }
         const float x = view[0] * p.x + view[4] * p.y + view[8] * p.z + view[12];
         const float y = view[1] * p.x + view[5] * p.y + view[9] * p.z + view[13];
         const float z = view[2] * p.x + view[6] * p.y + view[10] * p.z + view[14];
@@ -247,13 +264,14 @@ public:
 private:
     float view[16] = {};
     float half;
+    bool visible;
 };
 
 // A round dot on every head: white while the beam grows, blue once it has stopped.
 void drawHeadDots(DemoContext& ctx, const ContentFrame& f) {
     bindTexture(ctx, f.slotBase + kLogoBlob);
     const double g5 = f.g5;
-    const DotBatch dots(0.06);
+    const DotBatch dots(0.06, g5);
     for (size_t k = 0; static_cast<double>(k) < f.visited; ++k) {
         const Beam& beam = f.beams[k];
         if (beam.active) {
@@ -269,7 +287,7 @@ void drawHeadDots(DemoContext& ctx, const ContentFrame& f) {
 void drawSparks(const ContentFrame& f) {
     const double t = f.t;
     const double g5 = f.g5;
-    const DotBatch sparks(0.05);
+    const DotBatch sparks(0.05, g5);
     for (size_t k = 0; static_cast<double>(k) < f.visited; ++k) {
         const Beam& beam = f.beams[k];
         if (beam.active) {
@@ -307,6 +325,9 @@ void drawCurtains(const ContentFrame& f) {
             continue;
         }
         c = c * (1.0 + raise * raise);
+        if (skipBlankDraw(c)) {
+            continue;
+        }
         const Beam& beam = f.beams[k];
         const Vector3 a = beam.origin;
         const Vector3 b = headOf(beam);
@@ -381,6 +402,9 @@ void drawDarkening(DemoContext& ctx, double t) {
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     const double d = clamp01((t - 20.0) * 0.2) - clamp01((t - 34.2) * 1.3);
     colour3(d, d, d);
+    if (skipBlankDraw(d)) {
+        return;
+    }
     glPushMatrix();
     glTranslatef(0.6f, 0.5f, static_cast<float>(0.2 - 0.3 * beamScatter));
     glRotatef(80.0f, 0.0f, 0.0f, 1.0f);
@@ -401,6 +425,9 @@ void drawArcs(double t) {
         const double m = (1.0 - clamp01((t - 34.2) * 0.6)) * e;
         for (int j = 0; j < 12; ++j) {
             const double r = 0.4 * randomUnit();
+            if (skipBlankDraw(m)) {
+                continue;
+            }
             glBegin(GL_QUAD_STRIP);
             colour3(0.38 * m, 0.11 * m, 0.08 * m);
             const float z0 = static_cast<float>((j - 5) * spread * 0.13 - 0.5);
@@ -456,16 +483,23 @@ void drawLogoScene(DemoContext& ctx) {
     clearWithSpectrum(f);
     setContentState(ctx);
     placeCamera(ctx, t);
+    itemEnded("clear");
     drawPlanes(ctx, f);
+    itemEnded("planes");
     drawBeams(ctx, f);
+    itemEnded("beams");
     drawHeadDots(ctx, f);
     drawSparks(f);
     drawCurtains(f);
+    itemEnded("dots, sparks, curtains");
     drawClouds(ctx, f);
+    itemEnded("clouds");
     drawLamp(ctx, t);
     drawDarkening(ctx, t);
+    itemEnded("lamp, darkening");
     drawArcs(t);
     drawLogoStrip(ctx, f);
+    itemEnded("arcs, logo strip");
     glPopMatrix();
     glPopMatrix();
     glPopMatrix();

@@ -4,8 +4,10 @@
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
@@ -56,38 +58,33 @@ void runGlowPasses(LogoScene& scene, DemoContext& ctx, RenderTarget& target, dou
     }
 }
 
-// The screen copy, its glows and the spectrum strip, added onto the cleared window.
+// The screen copy, its glows and the spectrum strip, added onto the cleared window. All four add,
+// so the strip may follow the second glow and the three billboards go as one composite.
 void composeCopyAndGlow(LogoScene& scene, DemoContext& ctx, double t, double g) {
-    const double angle = 0.0;
-    const double full = 1.3;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    bindTexture(ctx, scene.slot(kLogoScreenCopy));
-    glEnable(GL_TEXTURE_2D);
-    glPushMatrix();
     const double e = easePulse(clamp01(0.1 * t), 1.0);
-    colour3(e, e, e);
-    drawScreenCopyBillboard(800, &angle, &full, &full);
-    glPopMatrix();
-
-    bindTexture(ctx, scene.slot(kLogoGlowA));
-    glPushMatrix();
     const double glow = (1.3 - e) * g;
-    colour3(glow, glow, glow);
-    drawBillboard(&angle, &full, &full);
-    glPopMatrix();
+    CompositeLayer layers[3];
+    layers[0].texture = scene.slot(kLogoScreenCopy);
+    layers[0].copySize = 800;
+    layers[0].red = layers[0].green = layers[0].blue = e;
+    layers[1].texture = scene.slot(kLogoGlowA);
+    layers[1].red = layers[1].green = layers[1].blue = glow;
+    layers[2].texture = scene.slot(kLogoGlowB);
+    layers[2].red = 0.4 * g;
+    layers[2].green = 0.5 * g;
+    layers[2].blue = 0.65 * g;
+    for (CompositeLayer& layer : layers) {
+        layer.sx = 1.3;
+        layer.sy = 1.3;
+    }
+    drawCompositeLayers(ctx, layers, 3);
 
     glPushMatrix();
     bindTexture(ctx, scene.slot(kLogoGlowA));
     colour4(0.05 * g, 0.1 * g, 0.24 * g, 1.0);
+    const double full = 1.3;
     const double wobble = 0.9;
     drawWavyScreenStrip(512, &full, &full, scene.inputs.spectrum, 1, 30, &wobble, 2);
-    glPopMatrix();
-
-    bindTexture(ctx, scene.slot(kLogoGlowB));
-    glPushMatrix();
-    colour3(0.4 * g, 0.5 * g, 0.65 * g);
-    drawBillboard(&angle, &full, &full);
     glPopMatrix();
 }
 
@@ -179,7 +176,7 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                        FrameInputs* frame) {
     if (localTime > kLogoEndTime) {
         if (!ctx.clockOnly) {
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
         }
         return;
     }
@@ -197,7 +194,7 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     ctx.farPlane = 50.0;
     restoreWindowProjection(ctx, target);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
 
     glPushMatrix();
     setSceneCamera(*this, ctx, t);
@@ -225,8 +222,10 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     disableProfiles(ctx);
     lookAtWindowOverlay();
     composeCopyAndGlow(*this, ctx, t, g);
+    itemEnded("copy, glows, strip");
     composeLogo(*this, ctx, t);
     fadeFromBlack(t);
+    itemEnded("logo, fade");
     glPopMatrix();
 
     seedRandom(seedFromValue(t * 100000.0));
