@@ -8,8 +8,11 @@
 // frames sampled every 15th, the offscreen pass with an empty receiver (clears and copy) against
 // the whole frame.
 //
+// With --step S every frame advances the scene by S instead, so two builds render the same
+// frames and their times compare on a noisy machine.
+//
 // Run from anywhere: it loads the stand-in pack from the build's run directory.
-//   SDL_VIDEODRIVER=offscreen build/bench/bench_water [--seconds S]
+//   SDL_VIDEODRIVER=offscreen build/bench/bench_water [--seconds S] [--step S]
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
@@ -26,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,6 +39,14 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// CPU time of the whole process, llvmpipe's rendering threads included: on a shared machine it
+// shows the work a frame costs when the wall clock mostly shows the machine's load.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 bool openWindow() {
@@ -64,9 +76,12 @@ struct Stretch {
 
 int main(int argc, char** argv) {
     double runSeconds = kWaterEndTime;
+    double fixedStep = 0.0;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
             runSeconds = std::atof(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--step") == 0) {
+            fixedStep = std::atof(argv[i + 1]);
         }
     }
     if (!openWindow()) {
@@ -96,6 +111,7 @@ int main(int argc, char** argv) {
     int frames = 0;
     int windowFrames = 0;
     const auto runStart = Clock::now();
+    const double cpuStart = processCpuSeconds();
     auto windowStart = runStart;
     while (scene->localTime < runSeconds && scene->localTime <= kWaterEndTime) {
         const double t = scene->localTime;
@@ -104,7 +120,7 @@ int main(int argc, char** argv) {
         scene->render(&passed, renderTarget, ctx, &inputs);
         glFinish();
         const double frameSeconds = secondsSince(frameStart);
-        step = frameSeconds;
+        step = fixedStep > 0.0 ? fixedStep : frameSeconds;
         ++frames;
         ++windowFrames;
         Stretch& stretch = stretches[std::min(static_cast<size_t>(t / 10.0), stretches.size() - 1)];
@@ -129,6 +145,7 @@ int main(int argc, char** argv) {
         }
     }
     const double total = secondsSince(runStart);
+    const double cpu = processCpuSeconds() - cpuStart;
     std::sort(windowFps.begin(), windowFps.end());
     const double median = windowFps.empty() ? 0.0 : windowFps[windowFps.size() / 2];
     const double worst = windowFps.empty() ? 0.0 : windowFps.front();
@@ -136,6 +153,8 @@ int main(int argc, char** argv) {
                 scene->localTime, frames, total);
     std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n", median, worst,
                 windowFps.size());
+    std::printf("process CPU time per frame (all threads): %.1f ms\n",
+                frames > 0 ? cpu / frames * 1000.0 : 0.0);
     std::printf("ms per frame by 10-second stretch of scene time:");
     for (size_t s = 0; s < stretches.size(); ++s) {
         if (stretches[s].frames > 0) {

@@ -8,6 +8,7 @@
 #include "render/camera.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
@@ -510,26 +511,32 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
 
     beginNightFog(ctx);
     drawNightSky(ctx, t);
+    itemEnded("sky");
     if (t < kGardenEnd) {
         drawClouds(ctx, t);
         drawGlowBlob(ctx, t);
         glDepthMask(GL_TRUE);
         glEnable(GL_FOG);
     }
+    itemEnded("clouds and glow blob");
 
     beginGroundFog(t);
     if (t < kGardenEnd) {
         raiseGroundRelief(scene);
     }
     drawGround(scene, ctx, t);
+    itemEnded("ground");
     drawGroundEdges(scene, ctx, t);
+    itemEnded("ground edges");
     bindTubeEffect(ctx);
 
     Spline vine;
     buildVinePath(scene, vine);
     glDisable(GL_TEXTURE_2D);
     drawTassel(scene, t, vine);
+    itemEnded("tassel");
     drawRods(scene, t);
+    itemEnded("stalks");
 
     drawWaterRisingPieces(scene, ctx);
     if (t > 21.0) {
@@ -541,6 +548,7 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
         drawWaterFish(scene, ctx);
     }
     drawHolders(scene, ctx, t);
+    itemEnded("holders");
     beginWaterSprites(scene, ctx);
     drawWaterDust(scene, ctx);
     drawWaterTipSparksAndClouds(scene, ctx);
@@ -552,5 +560,6 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
     if (t > 4.0 && t < 61.0) {
         drawWaterSurfaces(scene, ctx, t);
     }
+    itemEnded("frame copy and water");
     glPopMatrix();
 }

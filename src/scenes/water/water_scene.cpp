@@ -4,12 +4,15 @@
 #include "framework/handover.h"
 #include "math/random.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
+#include "scenes/common/zoom_blur_layers.h"
 #include "scenes/water/water_late_layers.h"
 #include "scenes/water/water_layers.h"
 
@@ -27,18 +30,6 @@ constexpr double kFluidDriveEnd = 52.0;
 // Towards the light over the ground: high, from the side away from the glow blob.
 constexpr float kGroundLight[3] = {0.45f, -0.35f, 0.82f};
 constexpr double kGroundLightAmbient = 0.6;
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-// Fills a square picture's area of the window composite (angle 0).
-void billboard(double sx, double sy) {
-    const double angle = 0.0;
-    glPushMatrix();
-    drawBillboard(&angle, &sx, &sy);
-    glPopMatrix();
-}
 
 // Rows and columns outside radius 19.125 of the grid centre are stirred by rotating currents.
 void driveFluid(FluidGrid& fluid, double t, double step) {
@@ -74,19 +65,38 @@ double fieldOfViewAdjust(double t, double current) {
     return fov + 20.0 - 20.0 * clamp01((t - 3.0) * 0.2);
 }
 
-// The stack of screen copies that smears forward camera motion, doubled between 52 and 55 s.
-void drawZoomBlur(DemoContext& ctx, double t, double step) {
+// The number of screen copies that smear forward camera motion, doubled between 52 and 55 s.
+// Stores the camera as the previous one for the next frame's motion.
+int32_t zoomBlurCopies(DemoContext& ctx, double t, double step) {
     const double w = clamp01(2.0 * std::sin((t - 52.0) * kPi / 3.0));
     const double a = (w + 1.0) * (1.0 - 0.6 * clamp01((t - 65.0) * 0.21));
     const double f = clamp01((t - 87.9) * 0.4);
     const double v = viewDepthFactor(ctx, &step);
     ctx.previousCamera = sceneCamera(ctx);
-    const double n = (v * (1.0 - 0.5 * f) * a * 450.0 + 1.0) * clamp01(t);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glPushMatrix();
-    drawZoomBlurCopies(zoomBlurCount(n));
-    glPopMatrix();
+    return zoomBlurCount((v * (1.0 - 0.5 * f) * a * 450.0 + 1.0) * clamp01(t));
+}
+
+// The window composite, all added (GL_ONE, GL_ONE): the zoom-blurred screen copy, then the glow
+// twice, the second tinted by the glow mix g. Sent as one set of composite layers.
+void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step) {
+    CompositeLayer layers[kMaxZoomBlurCopies + 2];
+    int32_t count = zoomBlurLayers(zoomBlurCopies(ctx, t, step), kWaterScreenCopy, layers);
+    const double grey = (2.0 - g) * 0.3;
+    if (t > 0.15) {
+        CompositeLayer& glow = layers[count++];
+        glow.texture = kWaterGlowTexture;
+        glow.red = glow.green = glow.blue = grey;
+        glow.sx = glow.sy = 1.3;
+    }
+    if (g > 0.01) {
+        CompositeLayer& tint = layers[count++];
+        tint.texture = kWaterGlowTexture;
+        tint.red = 0.5 * g;
+        tint.green = 0.6 * g;
+        tint.blue = 0.5 * g;
+        tint.sx = tint.sy = 1.34;
+    }
+    drawCompositeLayers(ctx, layers, count);
 }
 
 // Between 29 and 31.2 s a small picture blinks in the lower left corner.
@@ -343,20 +353,8 @@ void WaterScene::drawFrame(RenderTarget& target, DemoContext& ctx, double t) {
     glEnable(GL_TEXTURE_2D);
     disableProfiles(ctx);
     bindTexture(ctx, kWaterScreenCopy);
-    drawZoomBlur(ctx, t, scaledStep);
-
-    disableProfiles(ctx);
-    glBlendFunc(GL_ONE, GL_ONE);
-    bindTexture(ctx, kWaterGlowTexture);
-    colour3((2.0 - g) * 0.3, (2.0 - g) * 0.3, (2.0 - g) * 0.3);
-    if (t > 0.15) {
-        billboard(1.3, 1.3);
-    }
-    if (g > 0.01) {
-        bindTexture(ctx, kWaterGlowTexture);
-        colour3(0.5 * g, 0.6 * g, 0.5 * g);
-        billboard(1.34, 1.34);
-    }
+    composeCopyAndGlow(ctx, t, g, scaledStep);
+    itemEnded("copy and glows");
 
     seedRandom(seedFromValue(localTime * 100000.0));
     if (t > 0.13) {
