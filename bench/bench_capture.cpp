@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
@@ -128,6 +129,14 @@ void drawFrame(int frame, GLuint picture, GLuint grain) {
     glDisable(GL_TEXTURE_2D);
 }
 
+// Processor seconds of the whole process, every thread (renderer's, PNG writer's) counted: on a
+// shared, loaded machine this moves far less than the wall clock.
+double processSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 double seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -151,10 +160,16 @@ bool presentationFrame(CaptureSink* sink) {
     return true;
 }
 
-// Seconds per frame over `frames` frames from presentation second `from`; negative on failure.
-double timePresentation(bool capture, int frames, double from, const std::string& folder) {
+struct FrameCost {
+    double wall = -1; // seconds per frame
+    double cpu = -1;  // processor seconds per frame
+};
+
+// Cost per frame over `frames` frames from presentation second `from`; negative on failure.
+FrameCost timePresentation(bool capture, int frames, double from, const std::string& folder) {
+    const FrameCost failed;
     if (::chdir(TV_RUN_DIR) != 0) {
-        return -1;
+        return failed;
     }
     applyReleaseOverride(demoSettings);
     demoSettings.musicEnabled = std::filesystem::exists(kMusicFile);
@@ -166,7 +181,7 @@ double timePresentation(bool capture, int frames, double from, const std::string
     if (capture) {
         if (!captureBeginRun(sink, options, error)) {
             std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
-            return -1;
+            return failed;
         }
     } else {
         captureUseFixedClock(options.fps);
@@ -174,50 +189,55 @@ double timePresentation(bool capture, int frames, double from, const std::string
     }
     frameDriverServices.readCursor = captureCursorPosition;
     if (!createGlWindow(kWindowTitle, kWidth, kHeight, kWindowBits, false)) {
-        return -1;
+        return failed;
     }
     CaptureSink* target = capture ? &sink : nullptr;
     // Up to the frame before `from`: the timed frames are the ones a capture from there writes.
     while (presentationTime + 1.5 / options.fps < from) {
         if (!presentationFrame(target)) {
-            return -1;
+            return failed;
         }
     }
     const double start = seconds();
+    const double startCpu = processSeconds();
     for (int i = 0; i < frames; ++i) {
         if (!presentationFrame(target)) {
-            return -1;
+            return failed;
         }
     }
     if (capture) {
         activeCapture = nullptr;
         if (!captureFinish(sink, nullptr, 0, kMusicRate, error)) { // every frame on disk
             std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
-            return -1;
+            return failed;
         }
     }
-    return (seconds() - start) / frames;
+    FrameCost cost;
+    cost.wall = (seconds() - start) / frames;
+    cost.cpu = (processSeconds() - startCpu) / frames;
+    return cost;
 }
 
 // Runs timePresentation in a child process, so that both runs start from the same state.
-double timePresentationInChild(bool capture, int frames, double from, const std::string& folder) {
+FrameCost timePresentationInChild(bool capture, int frames, double from,
+                                  const std::string& folder) {
     int fds[2];
     if (::pipe(fds) != 0) {
-        return -1;
+        return FrameCost();
     }
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        const double perFrame = timePresentation(capture, frames, from, folder);
+        const FrameCost perFrame = timePresentation(capture, frames, from, folder);
         if (::write(fds[1], &perFrame, sizeof perFrame) != sizeof perFrame) {
             _exit(1);
         }
         _exit(0);
     }
     ::close(fds[1]);
-    double perFrame = -1;
+    FrameCost perFrame;
     if (child < 0 || ::read(fds[0], &perFrame, sizeof perFrame) != sizeof perFrame) {
-        perFrame = -1;
+        perFrame = FrameCost();
     }
     ::close(fds[0]);
     if (child > 0) {
@@ -229,23 +249,26 @@ double timePresentationInChild(bool capture, int frames, double from, const std:
 int benchPresentation(int frames, double from) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tv_bench_capture_" + std::to_string(getpid()));
-    const double plain = timePresentationInChild(false, frames, from, folder.string());
-    const double captured = timePresentationInChild(true, frames, from, folder.string());
+    const FrameCost plain = timePresentationInChild(false, frames, from, folder.string());
+    const FrameCost captured = timePresentationInChild(true, frames, from, folder.string());
     uintmax_t bytes = 0;
     std::error_code missing;
     for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
         bytes += entry.file_size();
     }
     std::filesystem::remove_all(folder, missing);
-    if (plain <= 0 || captured <= 0) {
+    if (plain.wall <= 0 || captured.wall <= 0) {
         std::fprintf(stderr, "bench_capture: the presentation could not run\n");
         return 1;
     }
     std::printf("presentation frames: %d from %.2f s at %dx%d\n", frames, from, kWidth, kHeight);
-    std::printf("render only:          %7.1f fps (%.2f ms/frame)\n", 1 / plain, plain * 1e3);
-    std::printf("render + PNG capture: %7.1f fps (%.2f ms/frame), %.0f KiB/frame\n", 1 / captured,
-                captured * 1e3, double(bytes) / frames / 1024);
-    std::printf("capture costs %.1f %% more per frame\n", (captured / plain - 1) * 100);
+    std::printf("render only:          %7.1f fps (%.2f ms/frame, %.2f ms processor)\n",
+                1 / plain.wall, plain.wall * 1e3, plain.cpu * 1e3);
+    std::printf(
+        "render + PNG capture: %7.1f fps (%.2f ms/frame, %.2f ms processor), %.0f KiB/frame\n",
+        1 / captured.wall, captured.wall * 1e3, captured.cpu * 1e3, double(bytes) / frames / 1024);
+    std::printf("capture costs %.1f %% more per frame (%.1f %% more processor time)\n",
+                (captured.wall / plain.wall - 1) * 100, (captured.cpu / plain.cpu - 1) * 100);
     return 0;
 }
 

@@ -7,7 +7,7 @@ function(tv_link_available target)
         endif()
     endforeach()
     foreach(peer PkgConfig::LIBJPEG PkgConfig::ASSIMP PkgConfig::VORBISFILE PkgConfig::VORBISENC
-                 PkgConfig::VORBIS)
+                 PkgConfig::VORBIS PkgConfig::ZLIB)
         if(TARGET ${peer})
             target_link_libraries(${target} PRIVATE ${peer})
         endif()

@@ -4,8 +4,8 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl1 libepoxy-dev
-    libvorbis-dev libkissfft-dev zlib1g-dev
-    libjpeg62-turbo-dev libassimp-dev libstb-dev
+    libvorbis-dev libkissfft-dev libdeflate-dev
+    libjpeg62-turbo-dev libjpeg-turbo-progs libassimp-dev libstb-dev zlib1g-dev
     libfreetype-dev fonts-dejavu-core
     ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev

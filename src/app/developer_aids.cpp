@@ -3,12 +3,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <utility>
 
 #include "platform/dev_platform.h"
 
 std::string cameraMarkText;
+
+namespace {
+
+void warnUnwritable(const std::string& path) {
+    std::cerr << "tessarvane: cannot write developer file \"" << path << "\"; it will be missing\n";
+}
+
+} // namespace
 
 std::string developerFilePath(const std::string& dir, const char* name) {
     if (dir.empty()) {
@@ -97,15 +106,24 @@ bool copyTextToClipboard(const char* text) {
     return platformSetClipboardText(text != nullptr ? text : "");
 }
 
-// ---- frame-rate log -------------------------------------------------------------------------
-
-namespace {
-
-void warnUnwritable(const std::string& path) {
-    std::cerr << "tessarvane: cannot write developer file \"" << path << "\"; it will be missing\n";
+void handOverCameraMarks(const std::string& text, const std::string& dir) {
+    copyTextToClipboard(text.c_str());
+    if (text.empty()) {
+        return;
+    }
+    const std::string path = developerFilePath(dir, kCameraMarksName);
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) {
+        warnUnwritable(path);
+    }
+    std::fprintf(stderr, "Camera marks (also on the clipboard and in \"%s\"):\n%s", path.c_str(),
+                 text.c_str());
+    std::fflush(stderr);
 }
 
-} // namespace
+// ---- frame-rate log -------------------------------------------------------------------------
 
 void openFrameRateLog(DemoContext& ctx, const std::string& path, double duration) {
     ctx.frameRateLog.close();

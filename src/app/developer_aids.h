@@ -14,6 +14,7 @@
 // The developer files keep their historical names; only their directory is the run's choice.
 constexpr const char* kFrameRateLogName = "Project Tessarvane post 6.log";
 constexpr const char* kLoadReportName = "3dsjpglist.txt";
+constexpr const char* kCameraMarksName = "camera marks.txt";
 constexpr double kFrameRateLogSeconds = 450.0; // 4500 bins of 0.1 s
 
 // dir + "/" + name; an empty dir means the current directory.
@@ -57,6 +58,11 @@ void recordCameraMark();
 
 // Puts text on the system clipboard; false on failure (callers may ignore it).
 bool copyTextToClipboard(const char* text);
+
+// The hand-over at the end of the quit fade. The clipboard gets the text (empty when nothing was
+// marked); but on X11 the clipboard goes with the window a moment later, so marks, when there
+// are any, are also written to kCameraMarksName in `dir` (developerFilePath) and to stderr.
+void handOverCameraMarks(const std::string& text, const std::string& dir);
 
 // ---- frame-rate log -------------------------------------------------------------------------
 

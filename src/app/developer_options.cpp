@@ -107,16 +107,16 @@ void printDeveloperUsage(std::FILE* out) {
         "developer options:\n"
         "  --developer    developer run: no dialog, a window, the logo scene alone, position\n"
         "                 and frame rate in the title bar, instant quit; the wheel warps time\n"
-        "                 and the middle button records a camera mark (copied to the clipboard\n"
-        "                 when Escape quits); --no-music still applies. An effect parameter\n"
-        "                 that its GPU program lacks or declares with another type is\n"
-        "                 reported once on stderr\n"
+        "                 and the middle button records a camera mark (when Escape quits, the\n"
+        "                 marks go to the clipboard, \"camera marks.txt\" and stderr);\n"
+        "                 --no-music still applies. An effect parameter that its GPU program\n"
+        "                 lacks or declares with another type is reported once on stderr\n"
         "  --start-section N\n"
         "                 jump to section N (1..5) on the first frame\n"
         "  --frame-log    write the frame rate of every tenth of a second to\n"
         "                 \"Project Tessarvane post 6.log\" when the program ends\n"
         "  --load-report  write the list of loaded textures and meshes to \"3dsjpglist.txt\"\n"
         "  --dev-files DIR\n"
-        "                 directory of those two files (default: the directory the program\n"
-        "                 is started from)\n");
+        "                 directory of those two files and of the camera marks (default: the\n"
+        "                 directory the program is started from)\n");
 }

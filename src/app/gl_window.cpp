@@ -2,6 +2,7 @@
 
 #include "app/developer_aids.h"
 #include "app/settings.h"
+#include "app/shutdown.h"
 #include "app/startup.h"
 #include "framework/demo_context.h"
 #include "platform/message_box.h"
@@ -51,6 +52,8 @@ bool acceptWindowedInstead() {
 } // namespace
 
 bool createGlWindow(const char* title, int width, int height, int bits, bool fullscreen) {
+    // From here on there is something to give back on the way out, whichever way that is.
+    setShutdownRoutine(shutdownPresentation);
     demoSettings.fullscreen = fullscreen;
     if (!platformInitVideo()) {
         showMessageBox("ERROR", "Failed To Register The Window Class.",

@@ -1,9 +1,7 @@
 // Tessarvane: the presentation's entry point.
 #include "app/main_loop.h"
-#include "platform/platform.h"
+#include "platform/process_end.h"
 
 int main(int argc, char** argv) {
-    int code = runProgram(argc, argv);
-    platformShutdown();
-    return code;
+    endProcess(runProgram(argc, argv));
 }

@@ -4,7 +4,7 @@
 #include "assets/jpeg_decoder.h"
 #include "assets/textures.h"
 #include "framework/demo_context.h"
-#include "platform/message_box.h"
+#include "platform/process_end.h"
 
 #include <GL/gl.h>
 
@@ -21,8 +21,7 @@ const char* const kOpenCaption = "Jpg";
 const char* const kDecodeCaption = "Jpg !";
 
 [[noreturn]] void stopLoading(const char* caption, const char* path) {
-    showMessageBox(caption, path, MessageBoxStyle::OkInformation);
-    std::exit(0);
+    endProcessWithMessage(caption, path, 0);
 }
 
 // A decoded picture as three bytes per pixel, row 0 the bottom of the picture.

@@ -1,7 +1,7 @@
 #include "audio/music_player.h"
 
 #include "platform/audio.h"
-#include "platform/message_box.h"
+#include "platform/process_end.h"
 
 #include <kiss_fftr.h>
 #include <vorbis/vorbisfile.h>
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 const char* const kMusicFile = "music//[zEPHiR and Morvandel] Solvenheart Tears.ogg";
 const char* const kMusicFailureCaption = "Project effect 3. Brightfen !  ";
@@ -131,9 +130,7 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
 }
 
 void reportMusicFailure(const char* caption, const char* text, int exitCode) {
-    showMessageBox(caption, text, MessageBoxStyle::OkInformation);
-    std::fflush(stderr);
-    std::exit(exitCode);
+    endProcessWithMessage(caption, text, exitCode);
 }
 
 void musicInit() {

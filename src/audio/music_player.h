@@ -75,5 +75,6 @@ void musicMix(MusicPlayer& player, int16_t* out, int count);
 // resampled). False when the file is missing, is not Ogg Vorbis or holds no samples.
 bool decodeOggToMono(const char* path, std::vector<int16_t>& samples);
 
-// Start-up failure of the music: shows `caption` and `text` and ends the process with `exitCode`.
+// Start-up failure of the music: ends the process through its one shutdown path, showing `caption`
+// and `text`, with `exitCode`.
 [[noreturn]] void reportMusicFailure(const char* caption, const char* text, int exitCode);

@@ -2,13 +2,12 @@
 
 #include "app/settings.h"
 #include "audio/music_player.h"
-#include "driver/fast_deflate.h"
 #include "driver/frame_clock.h"
 #include "framework/scene.h"
 #include "framework/scene_table.h"
 #include "platform/frame_readback.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cctype>
@@ -156,8 +155,7 @@ void putPngChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* d
     const size_t typeAt = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data, data + size);
-    const uLong crc = crc32(0L, out.data() + typeAt, uInt(size + 4));
-    putBigEndian32(out, uint32_t(crc));
+    putBigEndian32(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
 }
 
 std::string framePath(const CaptureSink& sink, int64_t index) {
@@ -726,9 +724,14 @@ void captureAbort(CaptureSink& sink) {
 }
 
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
-    // Sub filter on every row, then a deflate that only looks for repeated bytes and pixels: on
-    // rendered frames (flat bars, gradients, grain) that is where the gain is, at a fraction of
-    // the time of a general match search.
+    // Sub filter on every row (flat areas and gradients become runs), then libdeflate's fastest
+    // level: on rendered frames it is about as small as zlib's default level at a tenth of its
+    // time. One compressor per writer thread, kept for the thread's life.
+    struct Compressor {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(1);
+        ~Compressor() { libdeflate_free_compressor(c); }
+    };
+    thread_local Compressor compressor;
     thread_local std::vector<uint8_t> filtered;
     thread_local std::vector<uint8_t> deflated;
     const size_t rowBytes = size_t(width) * 3;
@@ -742,7 +745,9 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
         for (size_t k = 3; k < rowBytes; ++k)
             dst[1 + k] = uint8_t(src[k] - src[k - 3]);
     }
-    fastZlibCompress(filtered.data(), filtered.size(), deflated);
+    deflated.resize(libdeflate_zlib_compress_bound(compressor.c, filtered.size()));
+    deflated.resize(libdeflate_zlib_compress(compressor.c, filtered.data(), filtered.size(),
+                                             deflated.data(), deflated.size()));
 
     static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.assign(signature, signature + 8);

@@ -43,8 +43,8 @@ constexpr double kFpsWindow = 2.0;  // seconds
 constexpr double kQuitDone = 0.999; // the fade counts as black from here
 constexpr double kFadeQuadHalfSize = 50.0;
 
-void copyToClipboard(const char* text) {
-    copyTextToClipboard(text);
+void handOverMarks(const char* text) {
+    handOverCameraMarks(text, demoSettings.developerFilesDir);
 }
 
 [[noreturn]] void exitProcess(int code) {
@@ -158,7 +158,7 @@ FrameDriverServices defaultFrameDriverServices() {
     services.musicSeek = musicSeek;
     services.musicSetVolume = musicSetVolume;
     services.musicClose = musicClose;
-    services.copyCameraMarks = copyToClipboard;
+    services.copyCameraMarks = handOverMarks;
     services.releaseWindow = killGlWindow;
     services.endProcess = exitProcess;
     return services;

@@ -35,8 +35,8 @@ struct FrameDriverServices {
     void (*musicSeek)(double seconds);
     void (*musicSetVolume)(int volume);
     void (*musicClose)();
-    void (*copyCameraMarks)(
-        const char* text);   // the clipboard hand-over at the end of the quit fade
+    // The hand-over at the end of the quit fade: clipboard, marks file and stderr.
+    void (*copyCameraMarks)(const char* text);
     void (*releaseWindow)(); // killGlWindow
     // Ends the process with the code. Never returns in a real run; when a test's stand-in does,
     // runFrame returns at once.

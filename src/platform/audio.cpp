@@ -1,5 +1,7 @@
 #include "platform/audio.h"
 
+#include "platform/platform.h"
+
 #include <SDL.h>
 
 namespace {
@@ -19,6 +21,11 @@ bool audioOpenDevice(int rate, AudioFillFn fill, void* user, const char** error)
     ++backendCalls;
     if (openDevice != 0)
         audioCloseDevice();
+    if (platformFaults().failOpenAudio) {
+        if (error)
+            *error = "refused (forced failure)";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error)
             *error = SDL_GetError();
@@ -57,6 +64,10 @@ void audioCloseDevice() {
     SDL_CloseAudioDevice(openDevice);
     openDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool audioDeviceOpen() {
+    return openDevice != 0;
 }
 
 int audioCallCount() {

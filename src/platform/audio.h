@@ -15,6 +15,9 @@ void audioSetPlaying(bool playing);
 // Stops the device and the audio subsystem. Safe to call when nothing is open.
 void audioCloseDevice();
 
+// True while a device is open.
+bool audioDeviceOpen();
+
 // Number of backend calls made since start (every routine above counts once): lets tests check
 // that a run with music off never touches the audio system.
 int audioCallCount();

@@ -1,5 +1,7 @@
 #include "platform/offscreen.h"
 
+#include "platform/platform.h"
+
 #include <epoxy/gl.h>
 
 #include <SDL.h>
@@ -74,6 +76,10 @@ PlatformOffscreen* platformCreateOffscreen(const OffscreenFormat& format, const 
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
     if (window == nullptr || previous == nullptr) {
         *error = "no GL context is current";
+        return nullptr;
+    }
+    if (platformFaults().failCreateOffscreen) {
+        *error = "refused (forced failure)";
         return nullptr;
     }
     // The passes draw with fixed-function GL as well as programs.

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include "platform/audio.h"
 #include "platform/builtin_programs.h"
 #include "platform/keys.h"
 
@@ -26,6 +27,8 @@ int idleTurns = 0;
 bool screenSaverSuppressed = false;
 
 PlatformFaults faults;
+int fullscreenWindows = 0; // windows created full screen that have not left it
+bool cursorHidden = false;
 
 // The window that synthetic events are addressed to: the last one created.
 uint32_t focusWindowId = 0;
@@ -287,16 +290,31 @@ bool platformFullscreenModeAvailable(int width, int height) {
     if (faults.fullscreenMode == 2) {
         return true;
     }
-    SDL_DisplayMode wanted;
-    std::memset(&wanted, 0, sizeof wanted);
-    wanted.w = width;
-    wanted.h = height;
-    SDL_DisplayMode closest;
-    return SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr && closest.w >= width &&
-           closest.h >= height;
+    if (faults.displayModes != nullptr) {
+        return displayModesOffer(*faults.displayModes, width, height);
+    }
+    std::vector<DisplayMode> modes;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0) {
+            modes.push_back({mode.w, mode.h, int(SDL_BITSPERPIXEL(mode.format))});
+        }
+    }
+    return displayModesOffer(modes, width, height);
+}
+
+bool displayModesOffer(const std::vector<DisplayMode>& modes, int width, int height) {
+    for (const DisplayMode& mode : modes) {
+        if (mode.width == width && mode.height == height && mode.bitsPerPixel >= 24) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void platformShowCursor(bool shown) {
+    cursorHidden = !shown;
     SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
@@ -335,6 +353,7 @@ PlatformWindow* platformCreateWindow(const char* title, int x, int y, int width,
     auto* window = new PlatformWindow;
     window->window = sdlWindow;
     window->fullscreen = fullscreen;
+    fullscreenWindows += fullscreen ? 1 : 0;
     focusWindowId = SDL_GetWindowID(sdlWindow);
     return window;
 }
@@ -384,6 +403,7 @@ bool platformLeaveFullscreen(PlatformWindow* window) {
         return true;
     }
     window->fullscreen = false;
+    --fullscreenWindows;
     return SDL_SetWindowFullscreen(window->window, 0) == 0;
 }
 
@@ -394,7 +414,8 @@ bool platformDestroyWindow(PlatformWindow* window) {
     if (focusWindowId == SDL_GetWindowID(window->window)) {
         focusWindowId = 0;
     }
-    SDL_DestroyWindow(window->window);
+    SDL_DestroyWindow(window->window); // a full-screen window gives the display back as it goes
+    fullscreenWindows -= window->fullscreen ? 1 : 0;
     delete window;
     return true;
 }
@@ -507,6 +528,15 @@ void platformCountIdleTurn() {
 
 PlatformFaults& platformFaults() {
     return faults;
+}
+
+PlatformHeld platformHeld() {
+    PlatformHeld held;
+    held.sdl = SDL_WasInit(0) != 0;
+    held.fullscreen = fullscreenWindows > 0;
+    held.cursorHidden = cursorHidden;
+    held.audio = audioDeviceOpen();
+    return held;
 }
 
 // Lets the dialog runner address synthetic events to its own window.

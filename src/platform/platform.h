@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The window with its GL context: the system's device context and rendering context in one.
 struct PlatformWindow;
@@ -17,8 +18,17 @@ const char* platformVideoDriver();
 void platformShutdown(); // releases everything SDL holds; called right before the process ends
 
 // ---- display mode
-// -------------------------------------------------------------------------------- True when the
-// display can show width x height full screen (the mode switch of the original).
+// --------------------------------------------------------------------------------
+struct DisplayMode {
+    int width = 0;
+    int height = 0;
+    int bitsPerPixel = 0;
+};
+// True when the list holds exactly width x height in true colour (24 bits per pixel or more).
+// A bigger mode does not count: full screen would switch to it, and the picture, made for the
+// exact size, would no longer fill the screen.
+bool displayModesOffer(const std::vector<DisplayMode>& modes, int width, int height);
+// True when the display can show width x height full screen (the mode switch of the original).
 bool platformFullscreenModeAvailable(int width, int height);
 void platformShowCursor(bool shown);
 bool platformCursorShown();
@@ -110,6 +120,9 @@ void platformCountIdleTurn();
 // Failures a test can force, to reach the paths a healthy machine never takes.
 struct PlatformFaults {
     int fullscreenMode = 0; // 0: ask the display, 1: always refuse, 2: always grant
+    const std::vector<DisplayMode>* displayModes = nullptr; // set: the display's mode list
+    bool failCreateOffscreen = false;
+    bool failOpenAudio = false;
     bool failCreateWindow = false;
     bool failCreateContext = false;
     bool failMakeCurrent = false;
@@ -120,3 +133,13 @@ struct PlatformFaults {
     bool failQuitVideo = false;
 };
 PlatformFaults& platformFaults();
+
+// What the process still holds from the system. Kept outside SDL, so that it can still be read
+// after platformShutdown: a test's exit handler looks at it to see that the way out released all.
+struct PlatformHeld {
+    bool sdl = false;          // an SDL subsystem is up
+    bool fullscreen = false;   // a window of ours holds the display in a full-screen mode
+    bool cursorHidden = false; // the cursor was hidden and not shown again
+    bool audio = false;        // the audio device is open
+};
+PlatformHeld platformHeld();

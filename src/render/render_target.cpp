@@ -3,12 +3,12 @@
 #include "framework/demo_context.h"
 #include "framework/scene_table.h"
 #include "platform/offscreen.h"
+#include "platform/process_end.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 RenderTarget renderTarget;
 
@@ -61,7 +61,7 @@ bool tryCreateOffscreenBuffer(RenderTarget& target, int32_t width, int32_t heigh
 
 void createOffscreenBuffer(RenderTarget& target) {
     if (!tryCreateOffscreenBuffer(target)) {
-        std::exit(0);
+        endProcess(0);
     }
 }
 

@@ -9,9 +9,11 @@
 #include "app/main_loop.h"
 #include "app/settings.h"
 #include "platform/gpu_programs.h"
+#include "platform/keys.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "support/temp_dir.h"
+#include <unistd.h>
 
 namespace {
 
@@ -95,6 +97,42 @@ TEST_F(DeveloperRun, WritesBothFilesAndRecordsCameraMarks) {
     EXPECT_EQ(cameraMarkText.substr(cameraMarkText.size() - 5), "  \n \n");
 }
 
+// Escape ends a developer run at once; the marks outlive the window in the file and on stderr.
+TEST_F(DeveloperRun, CameraMarksReachTheFileAndStderrWhenEscapeEndsTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fixed folder: the death test's child runs this body again and must write where the
+    // parent looks.
+    const std::filesystem::path dir = std::filesystem::path(TV_BINARY_DIR) / "tests/camera-marks";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string dirArg = dir.string();
+    EXPECT_EXIT(
+        {
+            alarm(60); // a run that ignores Escape fails by the alarm instead of hanging
+            SyntheticEvent click;
+            click.kind = SyntheticKind::ButtonDown;
+            click.button = MouseButton::Middle;
+            platformScheduleEvent(2, click);
+            platformScheduleEvent(4, click);
+            SyntheticEvent escape;
+            escape.kind = SyntheticKind::KeyDown;
+            escape.key = kKeyEscape;
+            platformScheduleEvent(6, escape);
+            std::exit(100 + run({"--developer", "--no-music", "--dev-files", dirArg.c_str()}));
+        },
+        ::testing::ExitedWithCode(0),
+        "Camera marks \\(also on the clipboard and in \".*/camera marks\\.txt\"\\):\n"
+        "Cam :.*\n"
+        "Pnt :.*\n \n"
+        "Cam :");
+    const std::string marks = tvtest::readFile((dir / kCameraMarksName).string());
+    std::filesystem::remove_all(dir);
+    ASSERT_GE(marks.size(), 5u);
+    EXPECT_EQ(marks.rfind("Cam :", 0), 0u) << marks;
+    EXPECT_EQ(std::count(marks.begin(), marks.end(), 'C'), 2) << marks; // two marks
+    EXPECT_EQ(marks.substr(marks.size() - 5), "  \n \n");
+}
+
 TEST_F(DeveloperRun, FilesGoToTheStartingDirectoryAndOnlyWhenAsked) {
     tvtest::TempDir dir;
     std::filesystem::current_path(dir.path());
@@ -104,6 +142,8 @@ TEST_F(DeveloperRun, FilesGoToTheStartingDirectoryAndOnlyWhenAsked) {
     EXPECT_FALSE(std::filesystem::exists(dir.file(kFrameRateLogName)));
     EXPECT_FALSE(std::filesystem::exists(std::string(TV_RUN_DIR) + "/" + kLoadReportName));
     EXPECT_FALSE(demoSettings.perfLogEnabled);
+    // Closing the window hands no marks over: that happens at the end of the quit fade only.
+    EXPECT_FALSE(std::filesystem::exists(dir.file(kCameraMarksName)));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include <SDL.h>
 
 #include "app/developer_aids.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -50,6 +53,30 @@ TEST_F(DeveloperWindow, CameraMarksReachTheClipboardEvenWhenEmpty) {
     got = SDL_GetClipboardText();
     EXPECT_STREQ(got, "");
     SDL_free(got);
+}
+
+TEST_F(DeveloperWindow, HandOverPutsMarksOnTheClipboardInTheFileAndOnStderr) {
+    tvtest::TempDir dir;
+    const std::string marks = "Cam :1.,2.,3.  \nPnt :0.,0.,0.  \n \n";
+    ::testing::internal::CaptureStderr();
+    handOverCameraMarks(marks, dir.path().string());
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    char* got = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(got), marks);
+    SDL_free(got);
+    EXPECT_EQ(tvtest::readFile(dir.file(kCameraMarksName)), marks);
+    EXPECT_NE(printed.find(marks), std::string::npos) << printed;
+    EXPECT_NE(printed.find(dir.file(kCameraMarksName)), std::string::npos) << printed;
+
+    // No marks: the clipboard is emptied as always, but no file and nothing on stderr.
+    tvtest::TempDir empty;
+    ::testing::internal::CaptureStderr();
+    handOverCameraMarks("", empty.path().string());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    got = SDL_GetClipboardText();
+    EXPECT_STREQ(got, "");
+    SDL_free(got);
+    EXPECT_FALSE(std::filesystem::exists(empty.file(kCameraMarksName)));
 }
 
 TEST(DeveloperClipboard, FailsWithoutAVideoSystem) {

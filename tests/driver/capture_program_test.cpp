@@ -278,6 +278,29 @@ TEST_F(CaptureProgram, CaptureWithoutAnEndStopsAfterTheSceneOrTheTrack) {
     EXPECT_EQ(countFiles(root / "full"), 7u) << full.output;
 }
 
+// A start-up failure in the middle of a capture (here a missing texture) is a failed capture: the
+// encoder is stopped, its temporary file removed, and the exit code is 1.
+TEST_F(CaptureProgram, StartUpFailureStopsTheCaptureAndFails) {
+    if (std::system("command -v ffmpeg >/dev/null") != 0) {
+        GTEST_SKIP() << "ffmpeg not installed";
+    }
+    fs::remove(runDir / "textures");
+    fs::create_directory(runDir / "textures");
+    for (const auto& entry : fs::directory_iterator(fs::path(TV_RUN_DIR) / "textures")) {
+        if (entry.path().filename() != "gradient13.jpg") {
+            fs::create_symlink(entry.path(), runDir / "textures" / entry.path().filename());
+        }
+    }
+    const fs::path video = root / "cut.mp4";
+    ProgramRun run = runBuilt("", data() + " --no-music --capture " + video.string() + " --to 1");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("gradient13.jpg"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("capture: stopped early by a failure"), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(video));
+    EXPECT_FALSE(fs::exists(video.string() + ".video.mkv"));
+}
+
 // The music start-up failures, each with its box and exit code; with music off the sound system
 // is never asked for anything, so a machine without audio still plays (here: captures).
 TEST_F(CaptureProgram, MusicStartUpFailuresAndMusicOff) {

@@ -13,6 +13,7 @@
 #include "support/gl_context.h"
 
 #include <GL/glu.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -317,6 +318,44 @@ TEST_F(FrameDriver, FrameRateWindowResetsAfterTwoSeconds) {
     frameAt(3.6);
     EXPECT_EQ(fpsFrames, 1);
     EXPECT_NEAR(fpsAccum, 0.9, 1e-12);
+}
+
+// The frame-rate log takes the step after the music pull, at the time before the advance.
+TEST_F(FrameDriver, FrameRateSampleIsTheCorrectedStepAtTheFramesStartTime) {
+    demoSettings.perfLogEnabled = true;
+    demoContext.logDuration = 450.0;
+    demoContext.logBins.assign(4500, FrameRateBin{});
+    fakes.music = 1.0;
+    frameAt(0.5); // t = 0: step 0.5 + (1.0 - 0) x 0.05 = 0.55
+    frameAt(1.0); // t = 0.55: step 0.5 + (1.0 - 0.55) x 0.05 = 0.5225
+    EXPECT_DOUBLE_EQ(demoContext.logBins[0].time, 0.0);
+    EXPECT_DOUBLE_EQ(demoContext.logBins[0].value, 1.0 / 0.55);
+    EXPECT_DOUBLE_EQ(demoContext.logBins[5].time, 0.55);
+    EXPECT_NEAR(demoContext.logBins[5].value, 1.0 / 0.5225, 1e-9);
+    EXPECT_EQ(demoContext.logBins[10].value, 0.0); // nothing at the advanced time 1.0725
+    demoContext.logBins.clear();
+}
+
+// The title readout runs in developer builds only.
+TEST_F(FrameDriver, TitleReadoutOnlyWhenNotARelease) {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowTitle(window, "untouched");
+    demoSettings.musicEnabled = false;
+    frameAt(0.25);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "untouched");
+
+    demoSettings.releaseBuild = false;
+    frameInputs.aux = 0.75;
+    frameAt(0.5);
+    TitleReadoutSource readout;
+    readout.inputs = &frameInputs;
+    readout.presentationTime = presentationTime;
+    readout.fpsFrames = fpsFrames;
+    readout.fpsAccum = fpsAccum;
+    readout.aux = 0.75;
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(window)), composeTitleReadout(readout));
+    EXPECT_NE(std::string(SDL_GetWindowTitle(window)).find("Time:0.5"), std::string::npos);
 }
 
 TEST_F(FrameDriver, EndOfMusicFadeFrom466Point9) {

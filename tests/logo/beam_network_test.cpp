@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -64,6 +65,86 @@ TEST(BeamNetworkBuild, TwentyOneBeamsFromRingAndComb) {
         EXPECT_EQ(beam.id, 6);
         EXPECT_EQ(beam.origin.z, 0.0f);
         EXPECT_EQ(beam.direction.z, 0.0f);
+    }
+}
+
+// The shared generator written out on its own (state * 214013 + 2531011, 15 bits over 32767), so
+// the tests below can name the exact draw each value must come from.
+struct Draws {
+    explicit Draws(uint32_t seed) : state(seed) {}
+    double next() {
+        state = state * 214013u + 2531011u;
+        return double((state >> 16) & 0x7FFF) * (1.0 / 32767.0);
+    }
+    uint32_t state;
+};
+
+// Seed 11: per ring position a discarded draw, the tilt r, then ten values for each beam started
+// (the odd positions start a second one); the comb's beams take ten each after the ring.
+TEST(BeamNetworkBuild, EveryValueComesFromItsOwnDrawInOrder) {
+    seedRandom(11);
+    BeamNetwork network;
+    network.build();
+    ASSERT_EQ(network.beams.size(), 21u);
+    Draws draws(11);
+    size_t index = 0;
+    for (int i = 0; i < 10; ++i) {
+        draws.next(); // discarded
+        const double r = draws.next();
+        const double a = i * 0.6283185307179586;
+        Vector3 d(float(-std::sin(a)), float(-std::cos(a)), 0.0f);
+        normalize(d);
+        Vector3 expected(float(d.x + 0.1 * r), d.y, 0.0f);
+        normalize(expected);
+        for (int copy = 0; copy < 2; ++copy) {
+            double values[10];
+            for (double& v : values) {
+                v = draws.next();
+            }
+            if (copy == 1 && i % 2 == 0) {
+                continue; // started, drawn, dropped
+            }
+            const Beam& beam = network.beams[index++];
+            EXPECT_EQ(beam.direction.x, expected.x) << "ring " << i;
+            EXPECT_EQ(beam.direction.y, expected.y) << "ring " << i;
+            for (int k = 0; k < 10; ++k) {
+                EXPECT_EQ(beam.randomValues[k], values[k]) << "ring " << i << " value " << k;
+            }
+        }
+    }
+    for (; index < 21; ++index) {
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(network.beams[index].randomValues[k], draws.next()) << "comb " << index;
+        }
+    }
+    EXPECT_EQ(randomUnit(), draws.next()); // nothing drawn beyond
+}
+
+// One branch: the side draw, a discarded draw, the speed draw, then the new beam's ten values.
+TEST(BeamNetworkUpdate, BranchDrawsSideDiscardSpeedThenItsValues) {
+    for (const uint32_t seed : {5u, 15839u}) { // first draws 0.002 and 0.58
+        BeamNetwork network;
+        Beam beam = handBeam(Vector3(0, 0, 0), Vector3(1, 0, 0), 0.5, 0.5);
+        beam.randomValues[0] = 0.0;
+        network.beams.push_back(beam);
+        seedRandom(seed);
+        network.update(0.0);
+        ASSERT_EQ(network.beams.size(), 2u);
+        const Beam& branch = network.beams[1];
+        Draws draws(seed);
+        const double side = draws.next();
+        draws.next(); // discarded
+        const double speed = draws.next();
+        const float y = side < 0.5 ? -1.0f : 1.0f; // (0, 0, -1) x (1, 0, 0) = (0, -1, 0)
+        EXPECT_EQ(branch.direction.x, 0.0f) << seed;
+        EXPECT_EQ(branch.direction.y, y) << seed;
+        EXPECT_FLOAT_EQ(branch.origin.x, 0.5f) << seed;
+        EXPECT_FLOAT_EQ(branch.origin.y, 0.001f * y) << seed;
+        EXPECT_DOUBLE_EQ(branch.speed, (speed * 0.25 + 0.75) * 0.5) << seed;
+        for (int k = 0; k < 10; ++k) {
+            EXPECT_EQ(branch.randomValues[k], draws.next()) << seed << " value " << k;
+        }
+        EXPECT_EQ(randomUnit(), draws.next()) << seed;
     }
 }
 

@@ -22,11 +22,15 @@ namespace {
 using scenetest::Frame;
 using scenetest::rowStats;
 
-// Rows of the band the composite is confined to until 33.5 s, and rows well inside the
-// letterbox bars (GL order, 0 at the bottom).
+// Rows well inside the band the composite is confined to until 33.5 s (the scissor box covers
+// rows 100 .. 498, GL order, 0 at the bottom), and rows inside that box that the letterbox bars
+// still cover before 33 s (their inner edges then stand at rows 136 and 464): only the bars keep
+// those black, the film grain would show there without them.
 constexpr int kBandLow = 140;
 constexpr int kBandHigh = 460;
-constexpr int kBarRows = 60;
+constexpr int kScissorTop = 499;
+constexpr int kUpperBarInBandLow = 470;
+constexpr int kLowerBarInBandHigh = 130;
 
 TEST(LogoClock, HandsOverAtFortySixSecondsOnASixtyFpsStep) {
     LogoScene scene;
@@ -79,17 +83,20 @@ TEST_F(LogoSceneTest, FirstMinuteShowsWhatTheSceneDescribes) {
         const auto band = rowStats(frames["1"], kBandLow, kBandHigh);
         EXPECT_LT(band.mean, 20.0);
         EXPECT_GT(band.maximum, 0) << "film grain";
-        EXPECT_EQ(rowStats(frames["1"], 0, kBarRows).maximum, 0) << "lower bar";
-        EXPECT_EQ(rowStats(frames["1"], 600 - kBarRows, 600).maximum, 0) << "upper bar";
     }
-    // 12, 25 and 36 s: the beam network glows inside the band; the bars stay black.
+    // 1, 12 and 25 s: the bars cover the ends of the scissor band.
+    for (const char* name : {"1", "12", "25"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rowStats(frames[name], 100, kLowerBarInBandHigh).maximum, 0) << "lower bar";
+        EXPECT_EQ(rowStats(frames[name], kUpperBarInBandLow, kScissorTop).maximum, 0)
+            << "upper bar";
+    }
+    // 12, 25 and 36 s: the beam network glows inside the band.
     for (const char* name : {"12", "25", "36"}) {
         SCOPED_TRACE(name);
         const auto band = rowStats(frames[name], kBandLow, kBandHigh);
         EXPECT_GT(band.brightCount, 300);
         EXPECT_GT(band.mean, 3.0);
-        EXPECT_EQ(rowStats(frames[name], 0, kBarRows).maximum, 0);
-        EXPECT_EQ(rowStats(frames[name], 600 - kBarRows, 600).maximum, 0);
     }
     EXPECT_GT(rowStats(frames["25"], kBandLow, kBandHigh).brightCount,
               rowStats(frames["12"], kBandLow, kBandHigh).brightCount)
@@ -98,7 +105,8 @@ TEST_F(LogoSceneTest, FirstMinuteShowsWhatTheSceneDescribes) {
     {
         const auto logoRows = rowStats(frames["41"], 270, 330, 150, 650);
         EXPECT_GT(logoRows.brightCount, 10000);
-        EXPECT_GT(rowStats(frames["41"], 470, 500).maximum, 0) << "above the old band";
+        EXPECT_GT(rowStats(frames["41"], kScissorTop, 600).maximum, 0) << "above the old band";
+        EXPECT_GT(rowStats(frames["41"], 0, 100).maximum, 0) << "below the old band";
     }
     EXPECT_FALSE(logoDone);
     EXPECT_GT(scene->network.beams.size(), 21u);
@@ -117,6 +125,25 @@ TEST_F(LogoSceneTest, ZeroStepKeepsTheBeamsFrozenAndThePictureBlack) {
     }
     EXPECT_LT(rowStats(frame(), kBandLow, kBandHigh).mean, 20.0);
     EXPECT_EQ(inputs.aux, -5.9);
+}
+
+// Frozen while t <= 0 whatever the step; the first frame past 0 grows them by a quarter of it.
+TEST_F(LogoSceneTest, BeamsStayFrozenBeforeTimeZeroWhateverTheStep) {
+    auto scene = loadedScene();
+    for (int n = 0; n < 3; ++n) {
+        renderFrame(*scene, 1.5);
+    }
+    EXPECT_NEAR(scene->localTime, -1.4, 1e-9);
+    for (const Beam& beam : scene->network.beams) {
+        EXPECT_EQ(beam.length, 0.0);
+    }
+    renderFrame(*scene, 1.6); // t = 0.2
+    size_t grown = 0;
+    for (const Beam& beam : scene->network.beams) {
+        grown += beam.length > 0.0 ? 1 : 0;
+        EXPECT_LE(beam.length, 0.5 * 1.6 * 0.25 + 1e-9);
+    }
+    EXPECT_EQ(grown, scene->network.beams.size());
 }
 
 TEST_F(LogoSceneTest, AfterItsEndEveryRenderOnlyClears) {

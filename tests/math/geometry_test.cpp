@@ -101,6 +101,54 @@ TEST(Delaunay, ThreeAndFourPoints) {
                 1e-5);
 }
 
+// Worked through the insertion by hand (and by a separate model of it): which triangles each
+// point breaks, the order the new ones are appended in, and the swaps that remove the ones on
+// the super-triangle.
+TEST(Delaunay, FivePointsGiveThisExactTriangleList) {
+    const Triangulation t = triangulate({Vector3(0, 0, 0), Vector3(4, 1, 0), Vector3(1, 3, 0),
+                                         Vector3(3, 4, 0), Vector3(2, 1.5f, 0)});
+    ASSERT_EQ(t.result, kDelaunayOk);
+    // Sorted by x: (0, 0), (1, 3), (2, 1.5), (3, 4), (4, 1).
+    ASSERT_EQ(t.count, 4);
+    const int expected[4][3] = {{2, 3, 4}, {0, 2, 4}, {2, 1, 3}, {0, 1, 2}};
+    for (int k = 0; k < 4; ++k) {
+        const Triangle& tri = t.triangles[k];
+        EXPECT_EQ(tri.p1, expected[k][0]) << k;
+        EXPECT_EQ(tri.p2, expected[k][1]) << k;
+        EXPECT_EQ(tri.p3, expected[k][2]) << k;
+    }
+}
+
+// Area of the convex hull of the x/y positions (monotone chain).
+double convexHullArea(std::vector<Vector3> points) {
+    std::sort(points.begin(), points.end(), [](const Vector3& a, const Vector3& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    auto cross = [](const Vector3& o, const Vector3& a, const Vector3& b) {
+        return (double(a.x) - o.x) * (double(b.y) - o.y) -
+               (double(a.y) - o.y) * (double(b.x) - o.x);
+    };
+    std::vector<Vector3> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) {
+            --k;
+        }
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0) {
+            --k;
+        }
+        hull[k++] = points[i];
+    }
+    double area = 0.0;
+    for (size_t i = 0; i + 1 < k; ++i) {
+        area += double(hull[i].x) * hull[i + 1].y - double(hull[i + 1].x) * hull[i].y;
+    }
+    return 0.5 * std::abs(area);
+}
+
 TEST(Delaunay, RandomPointsHaveEmptyCircumcircles) {
     seedRandom(99);
     std::vector<Vector3> input;
@@ -131,8 +179,10 @@ TEST(Delaunay, RandomPointsHaveEmptyCircumcircles) {
     for (int i = 1; i < 300; ++i) {
         ASSERT_LE(t.points[i - 1].x, t.points[i].x);
     }
-    // No triangle is repeated or overlapping: the areas add up to less than the bounding box.
-    EXPECT_LT(area, 100.0 * 60.0);
+    // The triangles tile the convex hull exactly: none repeated or overlapping (more area), none
+    // missing along the hull, as a super-triangle too small to hold every circumcircle would
+    // leave them (less area).
+    EXPECT_NEAR(area, convexHullArea(input), 1e-6 * area);
 }
 
 TEST(Delaunay, DegenerateInputsStayInsideBuffers) {

@@ -158,6 +158,39 @@ TEST(SplineResample, EvenArcLengthSpacing) {
     expectSame(s.points[0], Vector3(0, 0, 0), "starts at the first point");
 }
 
+// The resampled points against arc length measured independently with many small chords: on a
+// closed square every twelfth of the way round lands between the resampler's chords, so a slip
+// in the search, the interpolation or the order of the points moves them visibly.
+TEST(SplineResample, PointsSitAtEqualArcLengthsInOrder) {
+    const Spline original =
+        makeSpline({Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(2, 2, 0), Vector3(0, 2, 0)}, true);
+    Spline s = original;
+    s.resample(12, 64);
+    ASSERT_EQ(s.count, 12);
+
+    const int fine = 40000; // chords over the four segments
+    std::vector<double> arc(fine + 1, 0.0);
+    for (int k = 0; k < fine; ++k) {
+        arc[k + 1] = arc[k] + length(subtract(original.point(4.0 * (k + 1) / fine),
+                                              original.point(4.0 * k / fine)));
+    }
+    for (int i = 0; i < 12; ++i) {
+        const double target = arc[fine] * i / 12.0;
+        int k = 0;
+        while (arc[k + 1] < target) {
+            ++k;
+        }
+        const double t = 4.0 * (k + (target - arc[k]) / (arc[k + 1] - arc[k])) / fine;
+        const Vector3 expected = original.point(t);
+        EXPECT_NEAR(s.points[i].x, expected.x, 2e-3) << i;
+        EXPECT_NEAR(s.points[i].y, expected.y, 2e-3) << i;
+    }
+    // Every third point is a corner, in the original order.
+    expectSame(s.points[3], Vector3(2, 0, 0), "second corner");
+    EXPECT_NEAR(s.points[6].x, 2.0f, 1e-4f);
+    EXPECT_NEAR(s.points[6].y, 2.0f, 1e-4f);
+}
+
 TEST(SplineResample, ZeroLengthChordsAndTooFewPoints) {
     Spline s =
         makeSpline({Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0)}, true);
@@ -179,6 +212,11 @@ TEST(Easing, EndPointsAndShape) {
     }
     EXPECT_NEAR(easePulse(0.5, 1.0), 0.5, 1e-12);
     EXPECT_LT(easePulse(0.5, 4.0), easePulse(0.5, 1.0)); // sharper rises later
+    // x = ((cos(pi t) + 1) / 2)^((k - 1) / 2 + 1), then (1 - x)^k, worked out by hand:
+    EXPECT_NEAR(easePulse(0.5, 3.0), 0.421875, 1e-12);             // x = 0.5^2, 0.75^3
+    EXPECT_NEAR(easePulse(1.0 / 3.0, 3.0), 0.083740234375, 1e-12); // x = 0.75^2, 0.4375^3
+    EXPECT_NEAR(easePulse(2.0 / 3.0, 3.0), 0.823974609375, 1e-12); // x = 0.25^2, 0.9375^3
+    EXPECT_NEAR(easePulse(0.5, 2.0), std::pow(1.0 - std::pow(0.5, 1.5), 2.0), 1e-12);
     EXPECT_EQ(softApproach(2.0, 2.0, 10.0, 3.0), 2.0);
     EXPECT_EQ(softApproach(1.0, 2.0, 10.0, 3.0), 2.0);
     EXPECT_DOUBLE_EQ(softApproach(3.0, 2.0, 10.0, 3.0), 10.0 - 8.0 / 4.0);

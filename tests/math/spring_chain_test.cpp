@@ -104,6 +104,58 @@ TEST(SpringApply, StretchedSpringPullsNodesTogether) {
     EXPECT_LT(chain.nodes[1].position.x, 3.0f);
 }
 
+// Trajectories worked out independently in exact fractions from the integration rule: every value
+// is a short binary fraction, so float arithmetic reproduces it exactly and any slip in the
+// damping term, the weight, the order of the updates or the history shows. The chain lies on the
+// x axis with force (-0.5, 0, 0), rest length 1, stiffness 1, damping 0.5, friction 0.5 and a
+// substep of 0.5 s.
+void buildExactChain(SpringChain& chain, const std::vector<float>& x,
+                     const std::vector<double>& mass) {
+    chain.create(int32_t(x.size()));
+    chain.connect(1.0, 1.0, 0.5);
+    chain.setForce(Vector3(-0.5f, 0.0f, 0.0f));
+    for (Spring& s : chain.springs) {
+        s.friction = 0.5;
+    }
+    for (size_t i = 0; i < x.size(); ++i) {
+        chain.setNode(int32_t(i), mass[i], Vector3(x[i], 0.0f, 0.0f));
+    }
+    chain.substep = 0.5;
+}
+
+TEST(SpringApply, DampedTrajectoryMatchesExactValues) {
+    // Two nodes (masses 1 and 2) at 0 and 3. Substep 1 has no relative velocity yet; substep 2
+    // damps by |w| and uses the first substep's acceleration and velocity.
+    SpringChain chain;
+    buildExactChain(chain, {0.0f, 3.0f}, {1.0, 2.0});
+    chain.step(0.0);
+    EXPECT_EQ(chain.nodes[0].position.x, 45.0f / 32);
+    EXPECT_EQ(chain.nodes[1].position.x, 129.0f / 64);
+    EXPECT_EQ(chain.nodes[0].velocity.x, 15.0f / 8);
+    EXPECT_EQ(chain.nodes[1].velocity.x, -21.0f / 16);
+    chain.step(0.0);
+    EXPECT_EQ(chain.nodes[0].position.x, 72159.0f / 131072);
+    EXPECT_EQ(chain.nodes[1].position.x, 579105.0f / 262144);
+    EXPECT_EQ(chain.nodes[0].velocity.x, -16907.0f / 32768);
+    EXPECT_EQ(chain.nodes[1].velocity.x, -11765.0f / 65536);
+    for (const ChainNode& n : chain.nodes) {
+        EXPECT_EQ(n.position.y, 0.0f);
+        EXPECT_EQ(n.position.z, 0.0f);
+    }
+
+    // Three nodes (masses 1, 2, 1) at 0, 2 and 2.5: the middle node is integrated by the first
+    // spring, then again by the second, which already sees that update.
+    SpringChain three;
+    buildExactChain(three, {0.0f, 2.0f, 2.5f}, {1.0, 2.0, 1.0});
+    three.step(0.0);
+    EXPECT_EQ(three.nodes[0].position.x, 9.0f / 32);
+    EXPECT_EQ(three.nodes[1].position.x, 401483.0f / 262144);
+    EXPECT_EQ(three.nodes[2].position.x, 321461.0f / 131072);
+    EXPECT_EQ(three.nodes[0].velocity.x, 3.0f / 8);
+    EXPECT_EQ(three.nodes[1].velocity.x, -16359.0f / 65536);
+    EXPECT_EQ(three.nodes[2].velocity.x, -2073.0f / 32768);
+}
+
 TEST(SpringChainSetup, ClampsCountsIndicesAndMasses) {
     SpringChain chain;
     chain.create(1);

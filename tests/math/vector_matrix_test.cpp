@@ -101,6 +101,49 @@ TEST(Matrix4Ops, EulerMatchesProductOfAxisRotations) {
     }
 }
 
+// Absolute rotations, not only agreement with the per-axis ones: a quarter turn about x takes y
+// to z, about y takes z to x, about z takes x to y; and a general triple gives the written-out
+// matrix element by element.
+TEST(Matrix4Ops, EulerAnglesGiveTheseAbsoluteRotations) {
+    const double q = M_PI / 2;
+    struct Case {
+        double a, b, c;
+        Vector3 in, out;
+    };
+    const Case cases[] = {
+        {q, 0, 0, Vector3(0, 1, 0), Vector3(0, 0, 1)},
+        {0, q, 0, Vector3(0, 0, 1), Vector3(1, 0, 0)},
+        {0, 0, q, Vector3(1, 0, 0), Vector3(0, 1, 0)},
+        {q, q, 0, Vector3(0, 0, 1), Vector3(1, 0, 0)}, // Ry first, then Rx leaves x alone
+        {q, 0, q, Vector3(1, 0, 0), Vector3(0, 0, 1)}, // Rz takes x to y, then Rx y to z
+    };
+    for (const Case& c : cases) {
+        Matrix4 r;
+        r.fromEulerAngles(c.a, c.b, c.c);
+        expectVector(rotateVector(r, c.in), 1, c.out.x, c.out.y, c.out.z, 1e-6f);
+    }
+
+    const double a = 0.3, b = -1.1, c = 2.0;
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    const double cc = std::cos(c), sc = std::sin(c);
+    const double rows[9] = {cb * cc,
+                            -cb * sc,
+                            sb,
+                            sa * sb * cc + ca * sc,
+                            ca * cc - sa * sb * sc,
+                            -sa * cb,
+                            sa * sc - ca * sb * cc,
+                            ca * sb * sc + sa * cc,
+                            ca * cb};
+    Matrix4 r;
+    r.fromEulerAngles(a, b, c);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            EXPECT_NEAR(r.m[4 * row + col], rows[3 * row + col], 1e-12) << row << "," << col;
+        }
+    }
+}
+
 TEST(Matrix4Ops, TransformPointUsesRowMajorTranslation) {
     Matrix4 m;
     const double values[16] = {0, -1, 0, 10, 1, 0, 0, 20, 0, 0, 2, 30, 0, 0, 0, 1};
@@ -133,6 +176,32 @@ TEST(Matrix4Ops, Inverse3x3ScalesAllSixteenElements) {
     // Aliasing the source and the output must still see the original cofactors.
     Matrix4::inverse3x3(src, src);
     EXPECT_DOUBLE_EQ(src.m[6], -0.5);
+}
+
+// A general matrix (no zero, no symmetry): M times its inverse is the identity, so a swapped
+// cofactor, a sign or a transposition shows; the outer elements are their old values over det.
+TEST(Matrix4Ops, Inverse3x3OfAGeneralMatrixTimesItIsIdentity) {
+    Matrix4 src;
+    const double values[16] = {2, -1, 3, 4, 1, 5, -2, 6, 4, 2, 7, 8, 9, 10, 11, 12};
+    src.set(values);
+    const double det = 2 * (5 * 7 - (-2) * 2) - (-1) * (1 * 7 - (-2) * 4) + 3 * (1 * 2 - 5 * 4);
+    Matrix4 out;
+    for (double& e : out.m) {
+        e = 5.0;
+    }
+    Matrix4::inverse3x3(src, out);
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                sum += src.m[4 * r + k] * out.m[4 * k + c];
+            }
+            EXPECT_NEAR(sum, r == c ? 1.0 : 0.0, 1e-12) << r << "," << c;
+        }
+    }
+    for (int k : {3, 7, 11, 12, 13, 14, 15}) {
+        EXPECT_DOUBLE_EQ(out.m[k], 5.0 / det) << k;
+    }
 }
 
 TEST(Matrix4Ops, Inverse3x3OfNearSingularIsIdentity) {

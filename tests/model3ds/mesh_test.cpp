@@ -130,6 +130,30 @@ TEST(MeshShading, TangentsFollowUAndSkipFacesWithoutMapping) {
     }
 }
 
+// A fan of four faces round vertex 0 whose words do not rise in face order (8, 2, 8, 4): groups
+// go by first appearance, so 8 keeps each vertex and the copies follow in face order, vertex by
+// vertex. Sorting the groups by word would hand vertex 0 to group 2.
+TEST(MeshShading, SplitGroupsFollowFirstAppearanceNotWordOrder) {
+    Model3dsObject o;
+    o.name = "Fan";
+    o.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
+    o.faces = {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}};
+    o.smoothing = {8, 2, 8, 4};
+    const Mesh3ds mesh = loadObject(o);
+    const MeshObject& m = object(mesh, 0);
+    // Vertex 0: group 2 -> 5, group 4 -> 6. Vertex 1: face 3 -> 7. Vertex 2: face 1 -> 8.
+    // Vertex 3: face 1 (word 2) came first and keeps it, face 2 -> 9. Vertex 4: face 3 -> 10.
+    ASSERT_EQ(vertexCount(m), 11);
+    const int expected[4][3] = {{0, 1, 2}, {5, 8, 3}, {0, 9, 4}, {6, 10, 7}};
+    for (int f = 0; f < 4; ++f) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(triangle(m, f)[k], expected[f][k]) << "face " << f << " corner " << k;
+        }
+    }
+    EXPECT_THAT(at(position(m, 6)), NearFloats(V3{0, 0, 0}));
+    EXPECT_THAT(at(position(m, 9)), NearFloats(V3{-1, 0, 0}));
+}
+
 TEST(MeshShading, SplittingNeverPassesSixteenBitIndices) {
     Model3dsObject o;
     o.name = "Full";

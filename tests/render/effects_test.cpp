@@ -94,6 +94,14 @@ TEST_F(EffectTest, PairDrawsWithNamedScalarAndSamplerAndFillsItsSlots) {
     enableProfiles(ctx);
     setModelViewProjectionParameter(ctx, s, kParamModelViewProj);
     setTextureMatrixParameter(ctx, s, kParamModelViewObject);
+    // The light slot gets a texture matrix whose w row gives 1.5: blue = w - 1 = 0.5. Left
+    // unset (a zero matrix) or set to the identity, blue would read 0.
+    const GLfloat wScale[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1.5f};
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(wScale);
+    setTextureMatrixParameter(ctx, s, kParamModelViewLightProj);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
     setNamedParameter1(ctx, s + 1, "alpha", 0.5);
     lookUpParameter(ctx, s + 1, kParamDecal, "decal");
     setTextureParameter(ctx, s + 1, kParamDecal, green);
@@ -104,7 +112,7 @@ TEST_F(EffectTest, PairDrawsWithNamedScalarAndSamplerAndFillsItsSlots) {
     const testgl::Rgba p = readPixel(width() / 2, height() / 2);
     EXPECT_NEAR(p.r, 128, 1);
     EXPECT_EQ(p.g, 255);
-    EXPECT_EQ(p.b, 0);
+    EXPECT_NEAR(p.b, 128, 1);
     // The scalar went through the scratch slot 14 of the fragment program only.
     EXPECT_NE(ctx.cgParameters[s + 1][kParamModelViewObject], 0);
 

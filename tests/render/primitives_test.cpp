@@ -367,7 +367,9 @@ TEST_F(PrimitiveTest, BeamQuadSpansItsEndsAcrossTheViewDirection) {
     BeamQuad collinear = beam;
     collinear.ownBatch = true;
     collinear.eye = Vector3(5, 0, 0);
-    for (const Emitted& v : emitted([&] { drawBeamQuad(collinear); })) {
+    const std::vector<Emitted> collapsed = emitted([&] { drawBeamQuad(collinear); });
+    ASSERT_EQ(collapsed.size(), 4u); // the quad is still drawn, only flat
+    for (const Emitted& v : collapsed) {
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
         EXPECT_NEAR(v.y, 0.0f, 1e-4f);
         EXPECT_NEAR(std::fabs(v.x), 2.0f, 1e-3f);
@@ -427,6 +429,19 @@ TEST_F(PrimitiveTest, SplineTubesFaceTheEyeAlongTheirParameterRanges) {
                       &halfWidth,        &repeat, static_cast<int32_t>(texture)};
     expectVertices(emitted([&] { drawSplineTubeC(tubeC); }),
                    expectedStrip({1, 2, 3, 4, 5}, [](int i) { return i * 3.0f / 5.0f; }), "tube C");
+
+    // Ten points in four segments: N / segments is 2.5, not the 2 of an integer division, and
+    // (N - 3) / segments is 1.75. Between its own points the even line is sampled exactly.
+    Spline ten = lineSpline(10, 3.0f);
+    SplineRibbon tenTube{
+        Vector3(0, 0, 10), &ten, 4, &start, &end, &halfWidth, static_cast<int32_t>(texture)};
+    expectVertices(emitted([&] { drawSplineTube(tenTube); }),
+                   expectedStrip({1, 1.625f, 2.25f, 2.875f}, [](int i) { return i / 4.0f; }),
+                   "tube, ten points");
+    SplineTubeB tenB{Vector3(0, 0, 10), &ten, 4, &halfWidth, static_cast<int32_t>(texture)};
+    expectVertices(emitted([&] { drawSplineTubeB(tenB); }),
+                   expectedStrip({1, 2.75f, 4.5f, 6.25f}, [](int i) { return i / 4.0f; }),
+                   "tube B, ten points");
     glDeleteTextures(1, &texture);
 }
 

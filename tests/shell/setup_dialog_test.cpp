@@ -5,6 +5,7 @@
 #include "platform/keys.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +146,7 @@ TEST_F(SetupDialog, QuitInTheWindowEndsTheProcessWithCodeZero) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            alarm(60); // a dialog that ignores Escape fails by the alarm instead of hanging
             platformScheduleEvent(1, keyEvent(SyntheticKind::KeyDown, kKeyEscape));
             runSetupDialog();
             std::exit(3); // not reached when Quit ends the process
@@ -152,6 +154,7 @@ TEST_F(SetupDialog, QuitInTheWindowEndsTheProcessWithCodeZero) {
         ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(
         {
+            alarm(60);
             platformScheduleEvent(1, simpleEvent(SyntheticKind::Close));
             runSetupDialog();
             std::exit(3);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -127,6 +128,46 @@ TEST_F(GlWindow, RefusedFullscreenAnsweredNoCloses) {
     EXPECT_EQ(boxes[1].text, "Program Will Now Close.");
     EXPECT_EQ(boxes[1].style, MessageBoxStyle::OkStop);
     EXPECT_EQ(glWindow(), nullptr);
+}
+
+// Full screen needs the exact mode: with only bigger ones the display would switch to one of them
+// and the 800 x 600 picture would no longer fill it.
+TEST(FullscreenModeCheck, OnlyTheExactTrueColourModeCounts) {
+    struct Case {
+        const char* what;
+        std::vector<DisplayMode> modes;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"exact mode among others", {{1920, 1080, 24}, {800, 600, 24}, {640, 480, 24}}, true},
+        {"exact mode at 32 bits", {{800, 600, 32}}, true},
+        {"only bigger modes", {{1920, 1080, 24}, {1024, 768, 24}, {800, 640, 24}}, false},
+        {"same width, other height", {{800, 480, 24}, {800, 800, 24}}, false},
+        {"exact size, 16-bit colour only", {{800, 600, 16}}, false},
+        {"no modes at all", {}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(displayModesOffer(c.modes, 800, 600), c.offered) << c.what;
+    }
+}
+
+TEST_F(GlWindow, OnlyBiggerDisplayModesAskForTheWindowInstead) {
+    const std::vector<DisplayMode> bigger{{1920, 1080, 24}, {1024, 768, 24}};
+    platformFaults().displayModes = &bigger;
+    questionAnswer = MessageBoxAnswer::Yes;
+    ASSERT_TRUE(createGlWindow(kWindowTitle, 800, 600, 32, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "QRV GL ;-)");
+    EXPECT_FALSE(demoSettings.fullscreen);
+    EXPECT_FALSE(platformWindowIsFullscreen(glWindow()));
+    killGlWindow();
+
+    const std::vector<DisplayMode> exact{{1024, 768, 24}, {800, 600, 24}};
+    platformFaults().displayModes = &exact;
+    boxes.clear();
+    ASSERT_TRUE(createGlWindow(kWindowTitle, 800, 600, 32, true));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(platformWindowIsFullscreen(glWindow()));
 }
 
 TEST_F(GlWindow, FullscreenHidesTheCursorAndShutdownRestoresIt) {
@@ -261,11 +302,26 @@ TEST_F(GlWindow, CloseEndsTheLoopWithCodeZeroAfterRunningFrames) {
     EXPECT_FALSE(platformScreenSaverSuppressed());
 }
 
+// Looked at from inside the frames the loop runs: suppressed while they run, allowed again after.
 TEST_F(GlWindow, ScreenSaverIsSuppressedWhileTheLoopRuns) {
+    static std::vector<bool> seenInFrames;
+    seenInFrames.clear();
     ASSERT_TRUE(openWindowed());
-    platformSuppressScreenSaver(true);
-    EXPECT_TRUE(platformScreenSaverSuppressed());
-    platformSuppressScreenSaver(false);
+    EXPECT_FALSE(platformScreenSaverSuppressed());
+    const FrameDriverServices saved = frameDriverServices;
+    frameDriverServices.readCursor = [](double* x, double* y) {
+        seenInFrames.push_back(platformScreenSaverSuppressed());
+        *x = 400.0;
+        *y = 300.0;
+    };
+    platformScheduleEvent(4, simpleEvent(SyntheticKind::Close));
+    EXPECT_EQ(runMessageLoop(), 0);
+    frameDriverServices = saved;
+    ASSERT_FALSE(seenInFrames.empty());
+    for (bool suppressed : seenInFrames) {
+        EXPECT_TRUE(suppressed);
+    }
+    EXPECT_FALSE(platformScreenSaverSuppressed());
 }
 
 // Escape while minimised: the quit request is taken at once, the frame driver waits for the
@@ -297,6 +353,7 @@ TEST_F(GlWindow, ProgramEndsWithCodeZeroOnEscapeAndOnClose) {
                           "--no-music", "--data",      dataDir.c_str()};
     EXPECT_EXIT(
         {
+            alarm(60); // a run that ignores Escape fails by the alarm instead of hanging
             platformScheduleEvent(3, keyEvent(SyntheticKind::KeyDown, kKeyEscape));
             std::exit(100 + runProgram(6, argv)); // Escape ends the process from the frame
         },
@@ -331,6 +388,7 @@ TEST_F(GlWindow, EntryReturnsZeroWhenTheWindowCannotOpen) {
 
     resetShellState();
     platformFaults() = PlatformFaults();
+    platformFaults().fullscreenMode = 2; // the headless display has no 800 x 600 mode
     platformFaults().failCreateContext = true;
     boxes.clear();
     EXPECT_EQ(winMain(choices), 0);

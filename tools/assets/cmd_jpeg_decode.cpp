@@ -1,18 +1,31 @@
 // jpeg-decode: decodes a JPEG with the program's own decoder and writes a binary PPM (P6) or, for
 // greyscale images, PGM (P5).
+//
+// Large pictures are what this tool is timed on, so the file is mapped (or read) in one go, and
+// rows are packed straight into a large output block that goes out with one write per block.
 #include "command_registry.h"
 
 #include "assets/asset_stream.h"
 #include "assets/jpeg_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TV_PACK_SSSE3 1
+#endif
 
 namespace {
 
@@ -24,6 +37,84 @@ void printUsage(FILE* out) {
                  "  --scalar     use the scalar inverse DCT instead of the vector one\n"
                  "On a decoder error prints 'error CODE NAME' and exits with 1.\n",
                  assetScrambleMask);
+}
+
+// The input file's bytes: mapped when it is a regular file, else read to its end.
+class InputFile {
+public:
+    ~InputFile() {
+        if (mapped != nullptr) {
+            munmap(mapped, size);
+        }
+    }
+    bool open(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* view =
+                mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+            if (view != MAP_FAILED) {
+                mapped = view;
+                size = size_t(info.st_size);
+                ::close(fd);
+                return true;
+            }
+        }
+        uint8_t chunk[1 << 16];
+        ssize_t n;
+        while ((n = ::read(fd, chunk, sizeof chunk)) > 0) {
+            copy.insert(copy.end(), chunk, chunk + n);
+        }
+        const int readError = n < 0 ? errno : 0;
+        ::close(fd);
+        errno = readError;
+        size = copy.size();
+        return n == 0;
+    }
+    const uint8_t* data() const {
+        return mapped != nullptr ? static_cast<const uint8_t*>(mapped) : copy.data();
+    }
+    size_t bytes() const { return size; }
+
+private:
+    void* mapped = nullptr;
+    size_t size = 0;
+    std::vector<uint8_t> copy;
+};
+
+#if TV_PACK_SSSE3
+// Sixteen bytes (four R, G, B, 0 pixels) in, twelve out; the four bytes past them are scratch
+// that the next step overwrites.
+__attribute__((target("ssse3"))) int packPixelsSsse3(const uint8_t* row, int width, uint8_t* rgb) {
+    const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 6 <= width; x += 4, row += 16, rgb += 12) { // 16 bytes writable at rgb
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgb), _mm_shuffle_epi8(pixels, order));
+    }
+    return x;
+}
+#endif
+
+// RGB out of the decoder's R, G, B, 0 pixels.
+void packPixels(const uint8_t* row, int width, uint8_t* rgb) {
+    int x = 0;
+#if TV_PACK_SSSE3
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        x = packPixelsSsse3(row, width, rgb);
+        row += 4 * x;
+        rgb += 3 * x;
+    }
+#endif
+    for (; x < width; ++x, row += 4, rgb += 3) {
+        rgb[0] = row[0];
+        rgb[1] = row[1];
+        rgb[2] = row[2];
+    }
 }
 
 int reportDecoderError(int code) {
@@ -55,47 +146,20 @@ int runJpegDecode(const std::vector<std::string>& args) {
         return 2;
     }
 
-    AssetStream stream;
-    std::vector<uint8_t> plain;
-    std::unique_ptr<ByteSource> memory;
-    ByteSource* source = &stream;
-    if (scrambled) {
-        if (!stream.open(paths[0].c_str())) {
-            std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-    } else {
-        std::ifstream in(paths[0], std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
-                         std::strerror(errno));
-            return 1;
-        }
-        plain.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        memory = std::make_unique<MemoryByteSource>(plain.data(), plain.size());
-        source = memory.get();
+    InputFile file;
+    if (!file.open(paths[0])) {
+        std::fprintf(stderr, "jpeg-decode: cannot open %s: %s\n", paths[0].c_str(),
+                     std::strerror(errno));
+        return 1;
     }
-
-    JpegDecoder decoder(*source, !scalar);
+    MemoryByteSource source(file.data(), file.bytes(), scrambled ? assetScrambleMask : 0);
+    JpegDecoder decoder(source, !scalar);
     if (decoder.errorCode() != 0 || decoder.begin() != 0) {
         return reportDecoderError(decoder.errorCode());
     }
-    int width = decoder.width(), height = decoder.height();
-    int bpp = decoder.bytesPerPixel();
-    int channels = bpp == 1 ? 1 : 3;
-    std::vector<uint8_t> pixels;
-    pixels.reserve(size_t(width) * height * channels);
-    const uint8_t* row = nullptr;
-    int rowBytes = 0;
-    for (int y = 0; y < height; ++y) {
-        if (decoder.decodeRow(row, rowBytes) != 0) {
-            return reportDecoderError(decoder.errorCode());
-        }
-        for (int x = 0; x < width; ++x) {
-            pixels.insert(pixels.end(), row + x * bpp, row + x * bpp + channels);
-        }
-    }
+    const int width = decoder.width(), height = decoder.height();
+    const int bpp = decoder.bytesPerPixel();
+    const int channels = bpp == 1 ? 1 : 3;
 
     FILE* out = std::fopen(paths[1].c_str(), "wb");
     if (!out) {
@@ -104,7 +168,34 @@ int runJpegDecode(const std::vector<std::string>& args) {
         return 1;
     }
     std::fprintf(out, "%s\n%d %d\n255\n", channels == 1 ? "P5" : "P6", width, height);
-    bool written = std::fwrite(pixels.data(), 1, pixels.size(), out) == pixels.size();
+    // About 1 MiB of whole rows (at least one), with slack for the packer's scratch bytes.
+    const size_t outRow = size_t(width) * channels;
+    const size_t blockRows = std::max<size_t>(1, (size_t(1) << 20) / outRow);
+    std::unique_ptr<uint8_t[]> block(new uint8_t[blockRows * outRow + 16]);
+    size_t filled = 0;
+    bool written = true;
+    auto flush = [&] {
+        written = written && std::fwrite(block.get(), 1, filled, out) == filled;
+        filled = 0;
+    };
+    const uint8_t* row = nullptr;
+    int rowBytes = 0;
+    for (int y = 0; y < height && written; ++y) {
+        if (decoder.decodeRow(row, rowBytes) != 0) {
+            std::fclose(out);
+            return reportDecoderError(decoder.errorCode());
+        }
+        if (bpp == channels) {
+            std::memcpy(block.get() + filled, row, outRow);
+        } else {
+            packPixels(row, width, block.get() + filled);
+        }
+        filled += outRow;
+        if (filled + outRow > blockRows * outRow) {
+            flush();
+        }
+    }
+    flush();
     written = (std::fclose(out) == 0) && written;
     if (!written) {
         std::fprintf(stderr, "jpeg-decode: cannot write %s\n", paths[1].c_str());
