@@ -114,7 +114,9 @@ void drawHub(DemoContext& ctx, double t) {
 }
 
 // The lid tips open by up to 1.4 radians about the box's edge and rises about 27 units
-// between 61.3 and 64.5 s; it is away between 72.5 and 74.3 s.
+// between 61.3 and 64.5 s; it is away between 72.5 and 74.3 s. It is drawn with the object the
+// hub left selected: the box's own object, drawn here, would stand as a 34-unit wall round the
+// hourglass the camera looks at from 74 s.
 void drawLid(DemoContext& ctx, double t) {
     ctx.useObjectBasis = true;
     const double x = clamp01((t - 61.3) * 0.31);
