@@ -539,6 +539,7 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
     itemEnded("stalks");
 
     drawWaterRisingPieces(scene, ctx);
+    itemEnded("rising pieces");
     if (t > 21.0) {
         seedRandom(1000);
         drawWaterTipPiece(scene, ctx);
@@ -547,12 +548,16 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
         drawWaterBouncingCube(scene, ctx);
         drawWaterFish(scene, ctx);
     }
+    itemEnded("tip piece, bee, cube and fish");
     drawHolders(scene, ctx, t);
     itemEnded("holders");
     beginWaterSprites(scene, ctx);
     drawWaterDust(scene, ctx);
+    itemEnded("dust");
     drawWaterTipSparksAndClouds(scene, ctx);
+    itemEnded("tip sparks and clouds");
     drawWaterLightCones(scene, ctx);
+    itemEnded("light cones");
 
     if (t > 11.4 && t < 55.9) {
         copyFramebufferToTexture(textureNameOf(ctx, kWaterFrameCopy), 800, 600);

@@ -13,6 +13,7 @@
 #include "render/effects.h"
 #include "render/particles.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
@@ -493,8 +494,8 @@ void drawLightStrings(DemoContext& ctx, double t) {
                 const Vector3 q = s.at(u, 8.0, lift);
                 strip.vertex(add(q, scale(side, -2.0f)), c);
                 strip.vertex(add(q, scale(side, 2.0f)), c);
-                strip.st.insert(strip.st.end(), {static_cast<float>(u), 0.0f,
-                                                 static_cast<float>(u), 1.0f});
+                strip.st.insert(strip.st.end(),
+                                {static_cast<float>(u), 0.0f, static_cast<float>(u), 1.0f});
             }
             strip.draw(true);
         }
@@ -592,8 +593,8 @@ void clockworkPoses(double t, const Vector3& base, ClockworkPose poses[kClockwor
         pose.object = r.object;
         pose.offset = add(base, Vector3(r.x, r.y, r.z));
         if (r.bobAmplitude != 0.0) {
-            pose.offset.z += static_cast<float>(
-                r.bobAmplitude * clamp01(3.0 * std::sin(kPi * t + r.bobPhase)));
+            pose.offset.z +=
+                static_cast<float>(r.bobAmplitude * clamp01(3.0 * std::sin(kPi * t + r.bobPhase)));
         }
         const double rise = std::max(t - r.throwStart, 0.0);
         pose.lift = rise * rise * (3.0 + r.liftWeight * randomUnit());
@@ -643,19 +644,25 @@ void drawWaterLateLayers(WaterScene& scene, DemoContext& ctx) {
     if (t > 61.1) {
         drawBoxBody(ctx, t, base);
         drawShadowPlates(ctx, t, restingBase);
+        itemEnded("music box");
         drawClockwork(ctx, t, base, restingBase);
+        itemEnded("clockwork");
     }
 
     const double clusterFade = drawRisingCluster(ctx, t);
     drawUpperSky(ctx, t);
     drawCloudRing(ctx, t);
+    itemEnded("upper sky and clouds");
     drawSparks(t, clusterFade);
     drawFallingRedPoints(t, base);
+    itemEnded("sparks and red points");
     if (t > 61.8) {
         drawLightStrings(ctx, t);
+        itemEnded("light strings");
     }
     if (t > 61.4 && t < 87.0) {
         drawHourglass(ctx, t, base, fade);
+        itemEnded("hourglass");
     }
 
     ctx.objectOffset = Vector3(0.0f, 0.0f, 0.0f);
