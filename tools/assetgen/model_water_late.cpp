@@ -77,8 +77,8 @@ Bytes fish() {
     transform(body, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}); // z -> x
     scale(body, {1.0f, 0.55f, 1.0f});
     // Tail fin: a forked blade in the x-z plane, thin across y.
-    MeshBuild tail = extrude({{-0.38f, 0.0f}, {-0.58f, 0.2f}, {-0.53f, 0.0f}, {-0.58f, -0.2f}},
-                             0.025f, 30.0f);
+    MeshBuild tail =
+        extrude({{-0.38f, 0.0f}, {-0.58f, 0.2f}, {-0.53f, 0.0f}, {-0.58f, -0.2f}}, 0.025f, 30.0f);
     transform(tail, {1, 0, 0}, {0, 0, 1}, {0, -1, 0}, {0, 0, 0}); // outline y -> z
     // Dorsal fin.
     MeshBuild dorsal = extrude({{-0.1f, 0.15f}, {0.12f, 0.18f}, {-0.15f, 0.3f}}, 0.02f, 30.0f);
@@ -248,8 +248,8 @@ Bytes musicBox() {
         clockWheel(4.7f, 40, 0.36f), // 8: the large upper wheels
         clockWheel(2.95f, 20, 0.36f) // 9: the small upper wheels
     };
-    const char* names[10] = {"box",    "hammer", "comb", "wheel_low",   "key",
-                             "drum",   "barrel", "hub",  "wheel_large", "wheel_small"};
+    const char* names[10] = {"box",  "hammer", "comb", "wheel_low",   "key",
+                             "drum", "barrel", "hub",  "wheel_large", "wheel_small"};
     for (int k = 0; k < 10; ++k) {
         file.objects.push_back(toObject(parts[k], names[k]));
     }

@@ -220,7 +220,8 @@ void setWaterAdditiveState(WaterScene&, DemoContext&) {
 void stepWaterCube(WaterScene& scene, double t) {
     const double step = scene.scaledStep;
     if (t > 24.0) {
-        scene.cubeOffset = add(scene.cubeOffset, scale(scene.cubeVelocity, static_cast<float>(step)));
+        scene.cubeOffset =
+            add(scene.cubeOffset, scale(scene.cubeVelocity, static_cast<float>(step)));
         scene.cubeVelocity =
             add(scene.cubeVelocity, Vector3(0.0f, 0.0f, static_cast<float>(-15.0 * step)));
     }
@@ -319,7 +320,8 @@ void drawWaterFish(WaterScene& scene, DemoContext& ctx) {
     glEnable(GL_CULL_FACE);
 }
 
-// ---- sprites at the tips --------------------------------------------------------------------------
+// ---- sprites at the tips
+// --------------------------------------------------------------------------
 
 void beginWaterSprites(WaterScene&, DemoContext& ctx) {
     resetFixedState();
@@ -382,8 +384,10 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
                 const double f = (randomUnit() + 1.0) * 0.1 * t + randomUnit();
                 const double a = 2.0 * kPi * randomUnit();
                 const double rho = 6.0 * randomUnit();
-                const Vector3 along = scale(scene.tipDirections[k], static_cast<float>(15.0 * frac(f)));
-                pushPoint(points, add(add(scene.tipPositions[k], along), aroundTip(e1[k], e2[k], a, rho)));
+                const Vector3 along =
+                    scale(scene.tipDirections[k], static_cast<float>(15.0 * frac(f)));
+                pushPoint(points,
+                          add(add(scene.tipPositions[k], along), aroundTip(e1[k], e2[k], a, rho)));
             }
         }
         drawPoints(points);
@@ -403,7 +407,8 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
                 const double rho = 2.0 * randomUnit();
                 const Vector3 along =
                     scale(scene.tipDirections[k], static_cast<float>(6.0 * frac(f) - 2.0));
-                pushPoint(points, add(add(scene.tipPositions[k], along), aroundTip(e1[k], e2[k], a, rho)));
+                pushPoint(points,
+                          add(add(scene.tipPositions[k], along), aroundTip(e1[k], e2[k], a, rho)));
                 greys.insert(greys.end(), {g, g, g});
             }
         }

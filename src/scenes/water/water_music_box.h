@@ -13,11 +13,11 @@ constexpr int32_t kClockworkRowCount = 23;
 // One part of the clockwork: a music-box object placed on a vertical axis above the box base.
 struct ClockworkRow {
     int32_t object;
-    float x, y, z;     // offset from the box base
-    double speed;      // degrees per degree of the master angle A = 2t (unused when striking)
-    bool strike;       // swings 0 .. 56.5 degrees and back once a second instead of turning
-    double throwStart; // the second from which the part is thrown up
-    double liftWeight; // weight of the row's random value in its lift
+    float x, y, z;         // offset from the box base
+    double speed;          // degrees per degree of the master angle A = 2t (unused when striking)
+    bool strike;           // swings 0 .. 56.5 degrees and back once a second instead of turning
+    double throwStart;     // the second from which the part is thrown up
+    double liftWeight;     // weight of the row's random value in its lift
     bool tiltFromPrevious; // tips over with the lift of the row before it, not its own
     double bobAmplitude;   // z += amplitude clamp01(3 sin(pi t + bobPhase))
     double bobPhase;
