@@ -67,12 +67,16 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 
 } // namespace
 
-std::vector<PackAsset> waterModelAssets(); // model_water.cpp
-
+// The scenes' model files (model_<scene>.cpp).
+Bytes moonHouseModel();
+Bytes moonSphereModel();
+std::vector<PackAsset> waterModelAssets();     // model_water.cpp
 std::vector<PackAsset> waterLateModelAssets(); // model_water_late.cpp
 
 std::vector<PackAsset> modelAssets() {
-    std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest)};
+    std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest),
+                                     modelAsset("meshes/house1.3ds", moonHouseModel),
+                                     modelAsset("meshes/moon.3ds", moonSphereModel)};
     for (std::vector<PackAsset> scene : {waterModelAssets(), waterLateModelAssets()}) {
         models.insert(models.end(), scene.begin(), scene.end());
     }
