@@ -74,16 +74,19 @@ Bytes moonSphereModel();
 Bytes twirlShellModel();
 Bytes twirlHolderModel();
 Bytes twirlBoxModel();
+std::vector<PackAsset> waterModelAssets();     // model_water.cpp
+std::vector<PackAsset> waterLateModelAssets(); // model_water_late.cpp
 
 std::vector<PackAsset> modelAssets() {
-    std::vector<PackAsset> assets = {modelAsset("meshes/lighttest.3ds", lightTest),
+    std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest),
                                      modelAsset("meshes/house1.3ds", moonHouseModel),
                                      modelAsset("meshes/moon.3ds", moonSphereModel),
                                      modelAsset("meshes/twirl-empty.3ds", twirlShellModel),
                                      modelAsset("meshes/holderdown.3ds", twirlHolderModel),
                                      modelAsset("meshes/curlybox.3ds", twirlBoxModel)};
-    for (PackAsset& a : islandModelAssets()) {
-        assets.push_back(std::move(a));
+    for (std::vector<PackAsset> scene :
+         {islandModelAssets(), waterModelAssets(), waterLateModelAssets()}) {
+        models.insert(models.end(), scene.begin(), scene.end());
     }
-    return assets;
+    return models;
 }
