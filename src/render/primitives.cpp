@@ -501,7 +501,13 @@ void drawCameraFacingStrip(const Vector3& eye, Spline* spline, int32_t segments,
     if (spline == nullptr || spline->count <= 0 || spline->points.empty()) {
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glTexture));
+    // Binding the texture already bound changes nothing, but it ends the driver's batch of
+    // immediate-mode vertices; scenes draw hundreds of strips with one texture in a row.
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (bound != glTexture) {
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(glTexture));
+    }
     spline->channels = 1;
     const float width = static_cast<float>(halfWidth);
     Vector3 previous(0.0f, 0.0f, 0.0f);

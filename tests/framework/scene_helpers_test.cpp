@@ -3,6 +3,7 @@
 #include "framework/demo_context.h"
 #include "math/spline.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "scenes/common/scene_helpers.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,39 @@ TEST(SceneHelpers, ZoomBlurCountIsClampedToOneToTwelveAndTruncated) {
     } cases[] = {{0.0, 1}, {-3.0, 1}, {nan, 1}, {1.99, 1}, {2.0, 2}, {11.9, 11}, {40.0, 12}};
     for (const auto& c : cases) {
         EXPECT_EQ(zoomBlurCount(c.n), c.count) << c.n;
+    }
+}
+
+// The stack is centred on copy floor(N/2) (scale 1.3), smaller copies before it, and shares
+// 0.9 of grey between the copies of the 800 x 600 screen copy.
+TEST(SceneHelpers, ZoomBlurLayersAreTheStackOfScaledScreenCopies) {
+    const struct {
+        int32_t count;
+        double first;
+        double last;
+    } cases[] = {{1, 1.3, 1.3},
+                 {4, 1.3 - 3 * 0.125 * 2 / 70.0, 1.3 + 3 * 0.125 * 1 / 70.0},
+                 {5, 1.3 - 4 * 0.125 * 2 / 70.0, 1.3 + 4 * 0.125 * 2 / 70.0},
+                 {12, 1.3 - 11 * 0.125 * 6 / 70.0, 1.3 + 11 * 0.125 * 5 / 70.0}};
+    for (const auto& c : cases) {
+        CompositeLayer layers[12];
+        zoomBlurLayers(c.count, 100, layers);
+        EXPECT_DOUBLE_EQ(layers[0].sx, c.first) << c.count;
+        EXPECT_DOUBLE_EQ(layers[c.count - 1].sx, c.last) << c.count;
+        EXPECT_DOUBLE_EQ(layers[c.count / 2].sx, 1.3) << c.count;
+        for (int32_t k = 0; k < c.count; ++k) {
+            const CompositeLayer& layer = layers[k];
+            EXPECT_EQ(layer.texture, 100);
+            EXPECT_EQ(layer.copySize, 800);
+            EXPECT_EQ(layer.blend, LayerBlend::Add);
+            EXPECT_DOUBLE_EQ(layer.sy, layer.sx);
+            EXPECT_DOUBLE_EQ(layer.red, 0.9 / c.count);
+            EXPECT_DOUBLE_EQ(layer.green, layer.red);
+            EXPECT_DOUBLE_EQ(layer.blue, layer.red);
+            if (k > 0) {
+                EXPECT_GT(layer.sx, layers[k - 1].sx) << c.count << " " << k;
+            }
+        }
     }
 }
 

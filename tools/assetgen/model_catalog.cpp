@@ -2,6 +2,7 @@
 // built with the mesh builders of common/mesh_builder.h and written with write3dsChecked().
 // A material's texture map is loaded from "meshes/" + its name, and only when the name contains
 // "JPG" in capitals: a model that names one needs that file in the texture catalog as well.
+#include "model_island.h"
 #include "pack_asset.h"
 
 #include "common/mesh_builder.h"
@@ -70,6 +71,11 @@ PackAsset modelAsset(const char* path, Bytes (*make)()) {
 // The scenes' model files (model_<scene>.cpp).
 Bytes moonHouseModel();
 Bytes moonSphereModel();
+Bytes twirlShellModel();
+Bytes twirlHolderModel();
+Bytes twirlBoxModel();
+std::vector<PackAsset> waterModelAssets();     // model_water.cpp
+std::vector<PackAsset> waterLateModelAssets(); // model_water_late.cpp
 Bytes sharkCurlModel();
 Bytes sharkMiddleModel();
 Bytes sharkSwimmerModel();
@@ -81,16 +87,24 @@ Bytes sharkSurroundModel();
 Bytes sharkApesModel();
 
 std::vector<PackAsset> modelAssets() {
-    return {modelAsset("meshes/lighttest.3ds", lightTest),
-            modelAsset("meshes/house1.3ds", moonHouseModel),
-            modelAsset("meshes/moon.3ds", moonSphereModel),
-            modelAsset("meshes/curlycurl.3ds", sharkCurlModel),
-            modelAsset("meshes/middle.3ds", sharkMiddleModel),
-            modelAsset("meshes/shark2.3ds", sharkSwimmerModel),
-            modelAsset("meshes/shark3.3ds", sharkSharksModel),
-            modelAsset("meshes/intro.3ds", sharkIntroModel),
-            modelAsset("meshes/apes.3ds", sharkApesModel),
-            modelAsset("meshes/facebix.3ds", sharkFaceModel),
-            modelAsset("meshes/surround.3ds", sharkSurroundModel),
-            modelAsset("meshes/face2.3ds", sharkMorphFaceModel)};
+    std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest),
+                                     modelAsset("meshes/house1.3ds", moonHouseModel),
+                                     modelAsset("meshes/moon.3ds", moonSphereModel),
+                                     modelAsset("meshes/twirl-empty.3ds", twirlShellModel),
+                                     modelAsset("meshes/holderdown.3ds", twirlHolderModel),
+                                     modelAsset("meshes/curlybox.3ds", twirlBoxModel),
+                                     modelAsset("meshes/curlycurl.3ds", sharkCurlModel),
+                                     modelAsset("meshes/middle.3ds", sharkMiddleModel),
+                                     modelAsset("meshes/shark2.3ds", sharkSwimmerModel),
+                                     modelAsset("meshes/shark3.3ds", sharkSharksModel),
+                                     modelAsset("meshes/intro.3ds", sharkIntroModel),
+                                     modelAsset("meshes/apes.3ds", sharkApesModel),
+                                     modelAsset("meshes/facebix.3ds", sharkFaceModel),
+                                     modelAsset("meshes/surround.3ds", sharkSurroundModel),
+                                     modelAsset("meshes/face2.3ds", sharkMorphFaceModel)};
+    for (std::vector<PackAsset> scene :
+         {islandModelAssets(), waterModelAssets(), waterLateModelAssets()}) {
+        models.insert(models.end(), scene.begin(), scene.end());
+    }
+    return models;
 }

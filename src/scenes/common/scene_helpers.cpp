@@ -3,6 +3,7 @@
 #include "framework/demo_context.h"
 #include "math/spline.h"
 #include "render/camera.h"
+#include "render/composite.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 
@@ -76,6 +77,19 @@ void drawZoomBlurCopies(int32_t count) {
         const double s = 1.3 + (count - 1) * 0.125 * (k - count / 2) * (1.0 / 70.0);
         glColor3f(g, g, g);
         drawScreenCopyBillboard(800, &angle, &s, &s);
+    }
+}
+
+void zoomBlurLayers(int32_t count, int32_t screenCopySlot, CompositeLayer* out) {
+    const double grey = 0.9 / count;
+    for (int32_t k = 0; k < count; ++k) {
+        const double s = 1.3 + (count - 1) * 0.125 * (k - count / 2) * (1.0 / 70.0);
+        CompositeLayer& layer = out[k];
+        layer = CompositeLayer{};
+        layer.texture = screenCopySlot;
+        layer.red = layer.green = layer.blue = grey;
+        layer.sx = layer.sy = s;
+        layer.copySize = 800;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+struct CompositeLayer;
 struct DemoContext;
 
 // ---- curves -----------------------------------------------------------------------------------
@@ -57,6 +58,9 @@ int32_t zoomBlurCount(double n);
 // N screen copies (size 800) of the bound texture, each grey 0.9/N, scaled around 1.3 from
 // smaller to larger: scale 1.3 + (N - 1) (1/8) (k - N/2) (1/70) for k = 0 .. N - 1.
 void drawZoomBlurCopies(int32_t count);
+// The same copies as composite layers (drawCompositeLayers) of the screen copy in `screenCopySlot`,
+// written to out[0 .. count - 1], so that a scene adds them in one pass with its other layers.
+void zoomBlurLayers(int32_t count, int32_t screenCopySlot, CompositeLayer* out);
 
 // ---- textures ---------------------------------------------------------------------------------
 

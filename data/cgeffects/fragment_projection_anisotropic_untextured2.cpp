@@ -1,0 +1,62 @@
+// Projected light on an untextured surface, the island's first look (and the fans' while they
+// gather): the surface colour lit softly from the projector's side, with drifting caustics
+// thrown by the projector ("light") and an anisotropic sheen. "intersection" opens round holes
+// fixed to the surface where it is above 0. The projector's depth ("decal", compare mode) darkens
+// what it does not see.
+#version 120
+uniform sampler2DShadow decal;
+uniform sampler2D light;
+uniform float intersection;
+
+// 0 at the centre of a hole cell, rising to about 1 at half a cell.
+float holeDistance(vec3 p) {
+    vec3 cell = fract(p * 2.2) - 0.5;
+    return length(cell) / 0.6;
+}
+
+// Two layers of the caustic picture drifting across each other, warped by the depth along the
+// beam so that grazing surfaces get wavering bands and not straight streaks.
+float caustics(vec4 projector, float phase) {
+    vec2 uv = projector.xy / projector.q - 0.5;
+    float depth = projector.q;
+    vec2 warp = 0.35 * vec2(sin(1.7 * depth + 0.5 * phase), cos(1.3 * depth - 0.4 * phase));
+    float a = texture2D(light, uv * 7.0 + warp + vec2(0.011, 0.006) * phase).r;
+    float b = texture2D(light, uv * 9.1 - warp + vec2(-0.008, 0.012) * phase).r;
+    return 0.7 * max(a, b) + 1.5 * a * b;
+}
+
+void main() {
+    vec3 normal = normalize(gl_TexCoord[2].xyz);
+    vec3 toEye = normalize(gl_TexCoord[3].xyz);
+    vec3 toLight = normalize(gl_TexCoord[4].xyz);
+    if (dot(normal, toEye) < 0.0) {
+        normal = -normal; // seen from inside through a hole or under an open edge
+    }
+    float strength = gl_TexCoord[5].w;
+    float phase = gl_TexCoord[6].x;
+    vec4 projector = gl_TexCoord[1];
+
+    float lit = 0.0;
+    if (projector.q > 0.0) {
+        float seen = shadow2DProj(decal, projector).r;
+        lit = caustics(projector, phase) * (0.75 + 0.25 * seen);
+    }
+    float diffuse = clamp(dot(normal, toLight), 0.0, 1.0);
+    vec3 tangent = normalize(cross(normal, vec3(0.0, 0.0, 1.0)) + vec3(1e-4, 0.0, 0.0));
+    float lt = dot(toLight, tangent);
+    float vt = dot(toEye, tangent);
+    float s1 = clamp(sqrt(max(1.0 - lt * lt, 0.0)) * sqrt(max(1.0 - vt * vt, 0.0)) - lt * vt, 0.0, 1.0);
+    float s4 = s1 * s1;
+    s4 *= s4;
+    float sheen = s4 * s4 * s4 * s4; // s1 to the 16th
+
+    float hole = holeDistance(gl_TexCoord[5].xyz);
+    float alpha = smoothstep(intersection, intersection + 0.05, hole);
+    float rim = intersection > 0.0 ? 1.0 - smoothstep(intersection, intersection + 0.1, hole) : 0.0;
+
+    vec3 base = gl_Color.rgb;
+    vec3 colour = base * (0.14 + 0.25 * diffuse + 0.35 * strength * lit) +
+                  vec3(0.35, 0.5, 0.55) * sheen * (0.2 + 0.1 * strength) +
+                  vec3(1.0, 0.6, 0.25) * rim;
+    gl_FragColor = vec4(colour, gl_Color.a * alpha);
+}

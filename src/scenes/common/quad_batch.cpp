@@ -1,0 +1,113 @@
+#include "scenes/common/quad_batch.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr float kCornerTexCoords[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
+
+} // namespace
+
+void QuadBatch::clear() {
+    positions.clear();
+    texCoords.clear();
+    colours.clear();
+}
+
+void QuadBatch::add(const Vector3 corners[4], const float rgba[4]) {
+    for (int k = 0; k < 4; ++k) {
+        positions.insert(positions.end(), {corners[k].x, corners[k].y, corners[k].z});
+        texCoords.insert(texCoords.end(), {kCornerTexCoords[2 * k], kCornerTexCoords[2 * k + 1]});
+        colours.insert(colours.end(), rgba, rgba + 4);
+    }
+}
+
+void QuadBatch::draw() const {
+    if (positions.empty()) {
+        return;
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glColorPointer(4, GL_FLOAT, 0, colours.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(positions.size() / 3));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void QuadBatch::drawInEyeSpace() const {
+    if (positions.empty()) {
+        return;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    draw();
+    glPopMatrix();
+}
+
+ViewMatrix ViewMatrix::current() {
+    ViewMatrix view;
+    glGetFloatv(GL_MODELVIEW_MATRIX, view.m);
+    return view;
+}
+
+Vector3 ViewMatrix::toEye(const Vector3& p) const {
+    return Vector3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                   m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                   m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+}
+
+void billboardCorners(const ViewMatrix& view, const Vector3& centre, double angle, double sx,
+                      double sy, Vector3 out[4]) {
+    const Vector3 c = view.toEye(centre);
+    const double radians = angle * kDegreesToRadians;
+    const float cs = static_cast<float>(std::cos(radians));
+    const float sn = static_cast<float>(std::sin(radians));
+    const float fx = static_cast<float>(sx);
+    const float fy = static_cast<float>(sy);
+    static const float kCorners[4][2] = {
+        {-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    for (int k = 0; k < 4; ++k) {
+        const float x = kCorners[k][0];
+        const float y = kCorners[k][1];
+        out[k] = Vector3(c.x + fx * (cs * x - sn * y), c.y + fy * (sn * x + cs * y), c.z);
+    }
+}
+
+void beamQuadCorners(const Vector3& eye, const Vector3& a, const Vector3& b, double halfWidth,
+                     Vector3 out[4]) {
+    Vector3 side = cross(subtract(eye, a), subtract(eye, b));
+    normalize(side);
+    side = scale(side, static_cast<float>(halfWidth));
+    out[0] = add(a, side);
+    out[1] = subtract(a, side);
+    out[2] = subtract(b, side);
+    out[3] = add(b, side);
+}
+
+Vector3 rotatedAboutAxis(const Vector3& v, double degrees, const Vector3& axis) {
+    const double length =
+        std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
+    if (!(length > 0.0)) {
+        return v;
+    }
+    const double x = axis.x / length;
+    const double y = axis.y / length;
+    const double z = axis.z / length;
+    const double radians = degrees * kDegreesToRadians;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const double k = 1.0 - c;
+    // Rodrigues' rotation, the matrix glRotate builds.
+    const double rx = (x * x * k + c) * v.x + (x * y * k - z * s) * v.y + (x * z * k + y * s) * v.z;
+    const double ry = (y * x * k + z * s) * v.x + (y * y * k + c) * v.y + (y * z * k - x * s) * v.z;
+    const double rz = (x * z * k - y * s) * v.x + (y * z * k + x * s) * v.y + (z * z * k + c) * v.z;
+    return Vector3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz));
+}

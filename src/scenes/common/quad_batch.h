@@ -1,0 +1,45 @@
+// Many small textured, coloured quads sent in one draw call instead of one immediate-mode quad
+// each: sprites, flakes, leaves and beam quads of the particle-like layers. The corners are those
+// the immediate-mode routines would emit (drawBillboard, drawBeamQuad, a rotated quad), worked
+// out on the CPU, so the picture stays the same.
+#pragma once
+
+#include "math/vector3.h"
+
+#include <cstddef>
+#include <vector>
+
+struct QuadBatch {
+    std::vector<float> positions; // three per corner
+    std::vector<float> texCoords; // two per corner
+    std::vector<float> colours;   // four per corner
+
+    void clear();
+    size_t quadCount() const { return positions.size() / 12; }
+    // Corners in drawing order with texture coordinates (0, 0), (1, 0), (1, 1), (0, 1).
+    void add(const Vector3 corners[4], const float rgba[4]);
+    // One GL_QUADS draw from client arrays under the current matrices, with the caller's texture
+    // and blend state; leaves the vertex, colour and texture-coordinate arrays disabled and the
+    // current colour unspecified (the colour array overwrites it).
+    void draw() const;
+    // The same with the corners taken as eye coordinates: the modelview is identity meanwhile.
+    void drawInEyeSpace() const;
+};
+
+// The modelview matrix as GL holds it now (column-major).
+struct ViewMatrix {
+    float m[16];
+    static ViewMatrix current();
+    // The point moved into eye space.
+    Vector3 toEye(const Vector3& p) const;
+};
+
+// The eye-space corners of the quad drawBillboard(angle, sx, sy) draws after a translation to
+// `centre` under `view`: facing the viewer, rotated by `angle` degrees, unscaled by the view.
+void billboardCorners(const ViewMatrix& view, const Vector3& centre, double angle, double sx,
+                      double sy, Vector3 out[4]);
+// The corners drawBeamQuad emits for a beam from a to b seen from `eye` (world space).
+void beamQuadCorners(const Vector3& eye, const Vector3& a, const Vector3& b, double halfWidth,
+                     Vector3 out[4]);
+// glRotatef(degrees, axis) applied to v (the axis is normalised; a zero axis leaves v as it is).
+Vector3 rotatedAboutAxis(const Vector3& v, double degrees, const Vector3& axis);
