@@ -89,7 +89,8 @@ TEST(SceneHelpers, ZoomBlurLayersAreTheStackOfScaledScreenCopies) {
             EXPECT_EQ(layer.copySize, 800);
             EXPECT_EQ(layer.blend, LayerBlend::Add);
             EXPECT_DOUBLE_EQ(layer.sy, layer.sx);
-            EXPECT_DOUBLE_EQ(layer.red, 0.9 / c.count);
+            // The grey as drawZoomBlurCopies sends it to GL.
+            EXPECT_DOUBLE_EQ(layer.red, static_cast<float>(0.9 / c.count));
             EXPECT_DOUBLE_EQ(layer.green, layer.red);
             EXPECT_DOUBLE_EQ(layer.blue, layer.red);
             if (k > 0) {

@@ -5,7 +5,6 @@
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
-#include "scenes/common/zoom_blur_layers.h"
 
 #include "support/scene_fixture.h"
 

@@ -66,7 +66,7 @@ int32_t zoomBlurCount(double n) {
     if (!(n > 1.0)) {
         return 1;
     }
-    return static_cast<int32_t>(std::min(n, 12.0));
+    return static_cast<int32_t>(std::min(n, static_cast<double>(kMaxZoomBlurCopies)));
 }
 
 void drawZoomBlurCopies(int32_t count) {
@@ -80,17 +80,19 @@ void drawZoomBlurCopies(int32_t count) {
     }
 }
 
-void zoomBlurLayers(int32_t count, int32_t screenCopySlot, CompositeLayer* out) {
-    const double grey = 0.9 / count;
-    for (int32_t k = 0; k < count; ++k) {
-        const double s = 1.3 + (count - 1) * 0.125 * (k - count / 2) * (1.0 / 70.0);
+int32_t zoomBlurLayers(int32_t count, int32_t screenCopySlot, CompositeLayer* out) {
+    const int32_t n = std::clamp(count, 1, kMaxZoomBlurCopies);
+    const double grey = static_cast<float>(0.9 / n);
+    for (int32_t k = 0; k < n; ++k) {
         CompositeLayer& layer = out[k];
         layer = CompositeLayer{};
         layer.texture = screenCopySlot;
-        layer.red = layer.green = layer.blue = grey;
-        layer.sx = layer.sy = s;
         layer.copySize = 800;
+        layer.red = layer.green = layer.blue = grey;
+        layer.sx = layer.sy = 1.3 + (n - 1) * 0.125 * (k - n / 2) * (1.0 / 70.0);
+        layer.blend = LayerBlend::Add;
     }
+    return n;
 }
 
 void clampTextureEdges(DemoContext& ctx, int32_t slot) {

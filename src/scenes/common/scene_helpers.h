@@ -59,8 +59,11 @@ int32_t zoomBlurCount(double n);
 // smaller to larger: scale 1.3 + (N - 1) (1/8) (k - N/2) (1/70) for k = 0 .. N - 1.
 void drawZoomBlurCopies(int32_t count);
 // The same copies as composite layers (drawCompositeLayers) of the screen copy in `screenCopySlot`,
-// written to out[0 .. count - 1], so that a scene adds them in one pass with its other layers.
-void zoomBlurLayers(int32_t count, int32_t screenCopySlot, CompositeLayer* out);
+// so that a scene adds them in one pass with its other layers: fills out[0 .. n - 1] with count
+// clamped to 1 .. kMaxZoomBlurCopies and returns n. The grey is narrowed to float as
+// drawZoomBlurCopies sends it.
+constexpr int32_t kMaxZoomBlurCopies = 12;
+int32_t zoomBlurLayers(int32_t count, int32_t screenCopySlot, CompositeLayer* out);
 
 // ---- textures ---------------------------------------------------------------------------------
 

@@ -12,7 +12,6 @@
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
-#include "scenes/common/zoom_blur_layers.h"
 #include "scenes/water/water_late_layers.h"
 #include "scenes/water/water_layers.h"
 
