@@ -86,22 +86,3 @@ void addBillboard(SharkVertexBatch& batch, const SharkView& view, const Vector3&
         batch.add(corners[k], st[k][0], st[k][1], rgba[0], rgba[1], rgba[2], rgba[3]);
     }
 }
-
-Vector3 rotatedAboutAxis(const Vector3& v, double degrees, const Vector3& axis) {
-    const double length =
-        std::sqrt(double(axis.x) * axis.x + double(axis.y) * axis.y + double(axis.z) * axis.z);
-    if (!(length > 0.0)) {
-        return v;
-    }
-    const double x = axis.x / length;
-    const double y = axis.y / length;
-    const double z = axis.z / length;
-    const double a = degrees * kDegreesToRadians;
-    const double c = std::cos(a);
-    const double s = std::sin(a);
-    const double d = (x * v.x + y * v.y + z * v.z) * (1.0 - c);
-    // Rodrigues: v cos a + (k x v) sin a + k (k . v)(1 - cos a).
-    return Vector3(static_cast<float>(v.x * c + (y * v.z - z * v.y) * s + x * d),
-                   static_cast<float>(v.y * c + (z * v.x - x * v.z) * s + y * d),
-                   static_cast<float>(v.z * c + (x * v.y - y * v.x) * s + z * d));
-}

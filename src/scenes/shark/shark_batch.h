@@ -4,6 +4,7 @@
 #pragma once
 
 #include "math/vector3.h"
+#include "scenes/common/quad_batch.h" // rotatedAboutAxis
 
 #include <cstddef>
 #include <cstdint>
@@ -41,5 +42,3 @@ void billboardCorners(const SharkView& view, const Vector3& centre, double angle
 void addBillboard(SharkVertexBatch& batch, const SharkView& view, const Vector3& centre,
                   double angle, double sx, double sy, const float rgba[4], float s0 = 0.0f,
                   float t0 = 0.0f, float s1 = 1.0f, float t1 = 1.0f);
-// v turned as glRotatef(degrees, axis) turns it (the axis normalised; a zero axis leaves v).
-Vector3 rotatedAboutAxis(const Vector3& v, double degrees, const Vector3& axis);
