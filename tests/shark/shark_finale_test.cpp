@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -225,6 +226,44 @@ TEST_F(SharkFinalePictures, FramesShowTheFinaleDifferAndRepeatExactly) {
     for (const double t : times) {
         EXPECT_TRUE(first.at(t) == second.at(t)) << "the frame at " << t << " differs";
     }
+}
+
+// The pixels of a frame bright enough to be the sharks (the brightest things of the finale).
+std::vector<bool> brightMask(const Frame& f) {
+    std::vector<bool> mask(f.rgb.size() / 3);
+    for (size_t i = 0; i < mask.size(); ++i) {
+        mask[i] = std::max({f.rgb[3 * i], f.rgb[3 * i + 1], f.rgb[3 * i + 2]}) > 150;
+    }
+    return mask;
+}
+
+// The procession ends at 111 s; the sharks swim on unturned. (Left with the face's basis, which
+// the procession no longer switches off, they would stand on their tails from one frame to the
+// next.)
+TEST_F(SharkFinalePictures, TheSharksKeepTheirCourseWhenTheProcessionEnds) {
+    auto scene = loadFinale(78.5);
+    auto frameAt = [&](double t, double step) {
+        while (scene->localTime < t) {
+            platformMakeGlCurrent(target().windowDC, target().windowRC);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            renderFrame(*scene, step);
+        }
+        return keep("sharks-" + std::to_string(scene->localTime));
+    };
+    frameAt(110.0, 1.0);
+    // Two frames 0.05 s apart, on either side of 111 s.
+    const std::vector<bool> before = brightMask(frameAt(110.95, 0.05));
+    const std::vector<bool> after = brightMask(frameAt(111.0, 0.05));
+    size_t both = 0;
+    size_t either = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        both += before[i] && after[i] ? 1 : 0;
+        either += before[i] || after[i] ? 1 : 0;
+    }
+    ASSERT_GT(both, 2000u) << "sharks in view around 111 s";
+    EXPECT_GT(double(both) / double(either), 0.75) << "the sharks' outlines stay where they were";
 }
 
 } // namespace
