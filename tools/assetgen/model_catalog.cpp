@@ -76,6 +76,15 @@ Bytes twirlHolderModel();
 Bytes twirlBoxModel();
 std::vector<PackAsset> waterModelAssets();     // model_water.cpp
 std::vector<PackAsset> waterLateModelAssets(); // model_water_late.cpp
+Bytes sharkCurlModel();
+Bytes sharkMiddleModel();
+Bytes sharkSwimmerModel();
+Bytes sharkSharksModel();
+Bytes sharkIntroModel();
+Bytes sharkFaceModel();
+Bytes sharkMorphFaceModel();
+Bytes sharkSurroundModel();
+Bytes sharkApesModel();
 
 std::vector<PackAsset> modelAssets() {
     std::vector<PackAsset> models = {modelAsset("meshes/lighttest.3ds", lightTest),
@@ -83,7 +92,16 @@ std::vector<PackAsset> modelAssets() {
                                      modelAsset("meshes/moon.3ds", moonSphereModel),
                                      modelAsset("meshes/twirl-empty.3ds", twirlShellModel),
                                      modelAsset("meshes/holderdown.3ds", twirlHolderModel),
-                                     modelAsset("meshes/curlybox.3ds", twirlBoxModel)};
+                                     modelAsset("meshes/curlybox.3ds", twirlBoxModel),
+                                     modelAsset("meshes/curlycurl.3ds", sharkCurlModel),
+                                     modelAsset("meshes/middle.3ds", sharkMiddleModel),
+                                     modelAsset("meshes/shark2.3ds", sharkSwimmerModel),
+                                     modelAsset("meshes/shark3.3ds", sharkSharksModel),
+                                     modelAsset("meshes/intro.3ds", sharkIntroModel),
+                                     modelAsset("meshes/apes.3ds", sharkApesModel),
+                                     modelAsset("meshes/facebix.3ds", sharkFaceModel),
+                                     modelAsset("meshes/surround.3ds", sharkSurroundModel),
+                                     modelAsset("meshes/face2.3ds", sharkMorphFaceModel)};
     for (std::vector<PackAsset> scene :
          {islandModelAssets(), waterModelAssets(), waterLateModelAssets()}) {
         models.insert(models.end(), scene.begin(), scene.end());

@@ -91,13 +91,17 @@ Image caustics(int size) {
         2);
 }
 
+// Streaks of flowing light in a round soft blob (the blobs on the shark scene's tree B).
 Image flowStreaks(int size) {
     return shade(size, size, [](float u, float v) {
         float warp = tileFbm(u, v, 3, 4, 270);
         float stripes = 0.5f + 0.5f * std::sin(2 * kPi * (9 * v + 2.5f * warp));
         float fibres = tileFbm(u, v * 0.25f + 0.0f, 16, 3, 271);
         float k = std::pow(stripes, 4.0f) * (0.5f + 0.5f * fibres);
-        return Rgb{0.55f, 0.8f, 1.0f} * k + Rgb{0.05f, 0.06f, 0.1f};
+        // A round blob of flowing streaks: black round it, so an added sprite shows no card.
+        float r = 2.0f * std::hypot(u - 0.5f, v - 0.5f);
+        float blob = 1.0f - smoothstep(0.35f, 0.95f, r);
+        return (Rgb{0.55f, 0.8f, 1.0f} * k + Rgb{0.05f, 0.06f, 0.1f}) * blob;
     });
 }
 
