@@ -18,6 +18,7 @@
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/island/island_scene.h"
+#include "support/scene_bench.h"
 
 #include <GL/gl.h>
 #include <sys/resource.h>
@@ -34,40 +35,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Processor seconds of the whole process so far, user and system, all threads.
-double processorSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-}
-
-bool openWindow() {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    if (!platformInitVideo()) {
-        return false;
-    }
-    PlatformWindow* window =
-        platformCreateWindow("bench", 0, 0, 800, 600, false, PixelFormatRequest{});
-    if (window == nullptr || !platformCreateContext(window) || !platformMakeCurrent(window)) {
-        return false;
-    }
-    glViewport(0, 0, 800, 600);
-    return tryCreateOffscreenBuffer(renderTarget);
-}
-
 // Milliseconds by pass and item over the sampled frames, in the order first seen.
 struct Pieces {
     std::vector<std::pair<std::string, double>> ms;
-    Clock::time_point mark;
+    BenchClock::time_point mark;
     bool sampling = false;
 
     void add(const std::string& name, double value) {
@@ -81,7 +53,7 @@ struct Pieces {
     }
     double sinceMark() {
         glFinish();
-        const auto now = Clock::now();
+        const auto now = BenchClock::now();
         const double elapsed = std::chrono::duration<double, std::milli>(now - mark).count();
         mark = now;
         return elapsed;
@@ -113,7 +85,7 @@ int main(int argc, char** argv) {
             runSeconds = std::atof(argv[i + 1]);
         }
     }
-    if (!openWindow()) {
+    if (!openBenchWindow()) {
         std::fprintf(stderr, "bench_island: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -124,7 +96,7 @@ int main(int argc, char** argv) {
     DemoContext& ctx = demoContext;
     ctx.loadFilmTexture();
     IslandScene scene;
-    const auto loadStart = Clock::now();
+    const auto loadStart = BenchClock::now();
     scene.load(ctx);
     const double loadSeconds = secondsSince(loadStart);
     logoDone = true;
@@ -137,20 +109,18 @@ int main(int argc, char** argv) {
         {"fly-in (0-13)", 0.0, 13.0},           {"paths, spirals (13-19)", 13.0, 19.0},
         {"vines, flowers (19-34)", 19.0, 34.0}, {"saw swing (34-46)", 34.0, 46.0},
         {"cut, sparks (46-51.8)", 46.0, 51.81}, {"water, fade (51.8-63.85)", 51.81, 64.0}};
-    std::vector<double> windowFps;
-    std::vector<double> windowTimes;
+    FpsWindows windows;
     double step = 0.0;
     int frames = 0;
-    int windowFrames = 0;
     passObserver = observe;
     int sampled = 0;
     const double cpuStart = processorSeconds();
-    const auto runStart = Clock::now();
-    auto windowStart = runStart;
+    const auto runStart = BenchClock::now();
+    windows.restart();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     while (scene.localTime <= runSeconds) {
         const double t = scene.localTime;
-        const auto frameStart = Clock::now();
+        const auto frameStart = BenchClock::now();
         glClear(GL_COLOR_BUFFER_BIT); // what the frame driver's preview does before the scene
         double passed = step;
         pieces.sampling = frames % 10 == 0;
@@ -164,41 +134,24 @@ int main(int argc, char** argv) {
         const double frameSeconds = secondsSince(frameStart);
         step = frameSeconds;
         ++frames;
-        ++windowFrames;
         for (Stretch& s : stretches) {
             if (t >= s.from && t < s.to) {
                 s.seconds += frameSeconds;
                 s.frames += 1;
             }
         }
-        const double windowSeconds = secondsSince(windowStart);
-        if (windowSeconds >= 1.0) {
-            windowFps.push_back(windowFrames / windowSeconds);
-            windowTimes.push_back(scene.localTime);
-            windowFrames = 0;
-            windowStart = Clock::now();
-        }
+        windows.frameDone(scene.localTime);
     }
     const double total = secondsSince(runStart);
     const double cpu = processorSeconds() - cpuStart;
-    std::vector<double> sorted = windowFps;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
-    double worst = 0.0;
-    double worstAt = 0.0;
-    for (size_t i = 0; i < windowFps.size(); ++i) {
-        if (i == 0 || windowFps[i] < worst) {
-            worst = windowFps[i];
-            worstAt = windowTimes[i];
-        }
-    }
+    const FpsWindow worst = windows.worst();
     std::printf(
         "island scene, 800 x 600, local 0 .. %.2f s: %d frames in %.1f s wall (load %.2f s)\n",
         scene.localTime, frames, total, loadSeconds);
     std::printf(
         "fps over 1-second windows: median %.1f, worst %.1f (window ending at local %.1f s; "
         "%zu windows)\n",
-        median, worst, worstAt, windowFps.size());
+        windows.median(), worst.fps, worst.sceneTime, windows.windows.size());
     std::printf("processor time per frame, all threads: %.1f ms\n", 1000.0 * cpu / frames);
     std::printf("mean frame time by stretch:\n");
     for (const Stretch& s : stretches) {

@@ -23,6 +23,7 @@
 #include "render/post_effects.h"
 #include "render/render_target.h"
 #include "scenes/logo/logo_scene.h"
+#include "support/scene_bench.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -36,29 +37,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool openWindow(bool nominalStorage) {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    if (!platformInitVideo()) {
-        return false;
-    }
-    PlatformWindow* window =
-        platformCreateWindow("bench", 0, 0, 800, 600, false, PixelFormatRequest{});
-    if (window == nullptr || !platformCreateContext(window) || !platformMakeCurrent(window)) {
-        return false;
-    }
-    glViewport(0, 0, 800, 600);
-    return nominalStorage ? tryCreateOffscreenBuffer(renderTarget, kOffscreenSize, kOffscreenSize)
-                          : tryCreateOffscreenBuffer(renderTarget);
-}
-
 struct Breakdown {
     double update = 0.0;
     double content = 0.0;
@@ -70,18 +48,18 @@ struct Breakdown {
 // Times the pieces of one frame on the scene's current state.
 void samplePieces(LogoScene& scene, DemoContext& ctx, double frameSeconds, Breakdown& out) {
     BeamNetwork copy = scene.network;
-    auto start = Clock::now();
+    auto start = BenchClock::now();
     copy.update(0.25 / 30.0);
     out.update += secondsSince(start);
 
     const CameraRecord camera = sceneCamera(ctx);
-    start = Clock::now();
+    start = BenchClock::now();
     renderShadowedScene(ctx, renderTarget, nullptr, drawLogoScene, 0, 32, 0, camera, camera,
                         scene.slot(kLogoScreenCopy));
     glFinish();
     out.content += secondsSince(start);
 
-    start = Clock::now();
+    start = BenchClock::now();
     ctx.screenCopySize = 800;
     runGlowFeedback(ctx, renderTarget, scene.slot(kLogoScreenCopy), scene.slot(kLogoGlowA), 128,
                     0.8, 3, scene.slot(kLogoBlurProgram));
@@ -111,7 +89,7 @@ int main(int argc, char** argv) {
             runSeconds = std::atof(argv[i + 1]);
         }
     }
-    if (!openWindow(noSavings)) {
+    if (!openBenchWindow(noSavings)) {
         std::fprintf(stderr, "bench_logo: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -128,16 +106,15 @@ int main(int argc, char** argv) {
         inputs.spectrum[i] = 0.08f;
     }
 
-    std::vector<double> windowFps;
+    FpsWindows windows;
     Breakdown pieces;
     double presentation = 0.0;
     double step = 0.0;
     int frames = 0;
-    int windowFrames = 0;
-    const auto runStart = Clock::now();
-    auto windowStart = runStart;
+    const auto runStart = BenchClock::now();
+    windows.restart();
     while (presentation < runSeconds) {
-        const auto frameStart = Clock::now();
+        const auto frameStart = BenchClock::now();
         double passed = step;
         scene.render(&passed, renderTarget, ctx, &inputs);
         glFinish();
@@ -145,26 +122,17 @@ int main(int argc, char** argv) {
         step = frameSeconds;
         presentation += passed;
         ++frames;
-        ++windowFrames;
-        const double windowSeconds = secondsSince(windowStart);
-        if (windowSeconds >= 1.0) {
-            windowFps.push_back(windowFrames / windowSeconds);
-            windowFrames = 0;
-            windowStart = Clock::now();
-        }
+        windows.frameDone(presentation);
         if (frames % 20 == 0 && scene.localTime < kLogoEndTime) {
             samplePieces(scene, ctx, frameSeconds, pieces);
         }
     }
     const double total = secondsSince(runStart);
-    std::sort(windowFps.begin(), windowFps.end());
-    const double median = windowFps.empty() ? 0.0 : windowFps[windowFps.size() / 2];
-    const double worst = windowFps.empty() ? 0.0 : windowFps.front();
     std::printf("%s\n", noSavings ? "without the pipeline savings" : "with the pipeline savings");
     std::printf("logo scene, 800 x 600, presentation 0 .. %.1f s: %d frames in %.1f s wall\n",
                 presentation, frames, total);
-    std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n", median, worst,
-                windowFps.size());
+    std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n",
+                windows.median(), windows.worst().fps, windows.windows.size());
     std::printf("beams at the end: %zu\n", scene.network.beams.size());
     if (pieces.samples > 0) {
         const double n = pieces.samples;

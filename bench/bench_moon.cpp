@@ -24,6 +24,7 @@
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/moon/moon_scene.h"
+#include "support/scene_bench.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -38,28 +39,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool openWindow() {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    if (!platformInitVideo()) {
-        return false;
-    }
-    PlatformWindow* window =
-        platformCreateWindow("bench", 0, 0, 800, 600, false, PixelFormatRequest{});
-    if (window == nullptr || !platformCreateContext(window) || !platformMakeCurrent(window)) {
-        return false;
-    }
-    glViewport(0, 0, 800, 600);
-    return tryCreateOffscreenBuffer(renderTarget);
-}
 
 constexpr int kStretches = 7; // ten seconds of local time each
 
@@ -76,14 +55,14 @@ struct Timing {
     int frames = 0;
     int stretch = 0;
     bool on = false;
-    Clock::time_point mark;
+    BenchClock::time_point mark;
 };
 
 Timing timing;
 
 void addTime(const std::string& name) {
     glFinish();
-    const auto now = Clock::now();
+    const auto now = BenchClock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - timing.mark).count();
     timing.mark = now;
     auto it = std::find_if(timing.pieces.begin(), timing.pieces.end(),
@@ -121,7 +100,7 @@ int main(int argc, char** argv) {
             dataDir = argv[++i];
         }
     }
-    if (!openWindow()) {
+    if (!openBenchWindow()) {
         std::fprintf(stderr, "bench_moon: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -142,18 +121,13 @@ int main(int argc, char** argv) {
     }
     passObserver = observe;
 
-    struct Window {
-        double fps;
-        double localTime;
-    };
-    std::vector<Window> windows;
+    FpsWindows windows;
     double step = 0.0;
     int frames = 0;
-    int windowFrames = 0;
-    const auto runStart = Clock::now();
-    auto windowStart = runStart;
+    const auto runStart = BenchClock::now();
+    windows.restart();
     while (!moonDone && scene.localTime < runSeconds) {
-        const auto frameStart = Clock::now();
+        const auto frameStart = BenchClock::now();
         timing.on = frames % 10 == 5;
         if (timing.on) {
             timing.stretch = std::min(kStretches - 1, static_cast<int>(scene.localTime / 10.0));
@@ -172,27 +146,17 @@ int main(int argc, char** argv) {
         glFinish();
         step = fixedStep > 0.0 ? fixedStep : secondsSince(frameStart);
         ++frames;
-        ++windowFrames;
-        const double windowSeconds = secondsSince(windowStart);
-        if (windowSeconds >= 1.0) {
-            windows.push_back({windowFrames / windowSeconds, scene.localTime});
-            windowFrames = 0;
-            windowStart = Clock::now();
-        }
+        windows.frameDone(scene.localTime);
     }
     passObserver = nullptr;
     const double total = secondsSince(runStart);
-    std::vector<Window> sorted = windows;
-    std::sort(sorted.begin(), sorted.end(),
-              [](const Window& a, const Window& b) { return a.fps < b.fps; });
-    const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2].fps;
-    const Window worst = sorted.empty() ? Window{0.0, 0.0} : sorted.front();
+    const FpsWindow worst = windows.worst();
     std::printf("%s\n", noSavings ? "without the pipeline savings" : "with the pipeline savings");
     std::printf("moon scene, 800 x 600, local 0 .. %.1f s: %d frames in %.1f s wall\n",
                 scene.localTime, frames, total);
     std::printf("fps over 1-second windows: median %.1f, worst %.1f (ending at local %.1f s), "
                 "%zu windows\n",
-                median, worst.fps, worst.localTime, windows.size());
+                windows.median(), worst.fps, worst.sceneTime, windows.windows.size());
     if (timing.frames == 0) {
         return 0;
     }

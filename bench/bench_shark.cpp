@@ -20,6 +20,7 @@
 #include "render/render_target.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/shark/shark_scene.h"
+#include "support/scene_bench.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -35,28 +36,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool openWindow() {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    if (!platformInitVideo()) {
-        return false;
-    }
-    PlatformWindow* window =
-        platformCreateWindow("bench", 0, 0, 800, 600, false, PixelFormatRequest{});
-    if (window == nullptr || !platformCreateContext(window) || !platformMakeCurrent(window)) {
-        return false;
-    }
-    glViewport(0, 0, 800, 600);
-    return tryCreateOffscreenBuffer(renderTarget);
-}
-
 struct Breakdown {
     double content = 0.0;
     double glow = 0.0;
@@ -69,14 +48,14 @@ struct Breakdown {
 void samplePieces(SharkScene& scene, DemoContext& ctx, double frameSeconds, Breakdown& out) {
     const double t = scene.localTime;
     const CameraRecord camera = sceneCamera(ctx);
-    auto start = Clock::now();
+    auto start = BenchClock::now();
     activeSharkScene = &scene;
     renderShadowedScene(ctx, renderTarget, nullptr, drawSharkReceivers, 0, 32, 0, camera, camera,
                         kSharkScreenCopy);
     glFinish();
     out.content += secondsSince(start);
 
-    start = Clock::now();
+    start = BenchClock::now();
     ctx.screenCopySize = 800;
     runGlowFeedback(ctx, renderTarget, kSharkScreenCopy, scene.slot(kSharkGlowA), 128, 0.8,
                     static_cast<int32_t>(3.0 * clamp01(t - 0.2)), scene.slot(kSharkBlurProgram));
@@ -92,18 +71,6 @@ void samplePieces(SharkScene& scene, DemoContext& ctx, double frameSeconds, Brea
     out.samples += 1;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) {
-        return 0.0;
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double lowest(const std::vector<double>& v) {
-    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -113,7 +80,7 @@ int main(int argc, char** argv) {
             runSeconds = std::atof(argv[i + 1]);
         }
     }
-    if (!openWindow()) {
+    if (!openBenchWindow()) {
         std::fprintf(stderr, "bench_shark: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -131,16 +98,14 @@ int main(int argc, char** argv) {
         inputs.spectrum[i] = 0.08f;
     }
 
-    std::vector<double> windowFps;
-    std::map<int, std::vector<double>> stretchFps; // by 20-second stretch of the scene clock
+    FpsWindows windows;
     Breakdown pieces;
     double step = 0.0;
     int frames = 0;
-    int windowFrames = 0;
-    const auto runStart = Clock::now();
-    auto windowStart = runStart;
+    const auto runStart = BenchClock::now();
+    windows.restart();
     while (!demoEnded && scene.localTime - kSharkStartTime < runSeconds) {
-        const auto frameStart = Clock::now();
+        const auto frameStart = BenchClock::now();
         double passed = step;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); // the logo scene's clear
         scene.render(&passed, renderTarget, ctx, &inputs);
@@ -148,15 +113,7 @@ int main(int argc, char** argv) {
         const double frameSeconds = secondsSince(frameStart);
         step = frameSeconds;
         ++frames;
-        ++windowFrames;
-        const double windowSeconds = secondsSince(windowStart);
-        if (windowSeconds >= 1.0) {
-            const double fps = windowFrames / windowSeconds;
-            windowFps.push_back(fps);
-            stretchFps[static_cast<int>(std::floor(scene.localTime / 20.0))].push_back(fps);
-            windowFrames = 0;
-            windowStart = Clock::now();
-        }
+        windows.frameDone(scene.localTime);
         if (frames % 20 == 0 && scene.localTime > 0.0 && !demoEnded) {
             samplePieces(scene, ctx, frameSeconds, pieces);
         }
@@ -165,10 +122,14 @@ int main(int argc, char** argv) {
     std::printf("shark scene, 800 x 600, local -3 .. %.1f s: %d frames in %.1f s wall\n",
                 scene.localTime, frames, total);
     std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n",
-                median(windowFps), lowest(windowFps), windowFps.size());
+                windows.median(), windows.worst().fps, windows.windows.size());
+    std::map<int, std::vector<double>> stretchFps; // by 20-second stretch of the scene clock
+    for (const FpsWindow& w : windows.windows) {
+        stretchFps[static_cast<int>(std::floor(w.sceneTime / 20.0))].push_back(w.fps);
+    }
     for (const auto& [stretch, fps] : stretchFps) {
         std::printf("  local %4d .. %4d s: median %.1f, worst %.1f\n", stretch * 20,
-                    stretch * 20 + 20, median(fps), lowest(fps));
+                    stretch * 20 + 20, medianOf(fps), lowestOf(fps));
     }
     std::printf("branches at the end: tree A %d, tree B %d\n", scene.branchCountA,
                 scene.branchCountB);

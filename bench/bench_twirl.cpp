@@ -19,6 +19,7 @@
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/twirl/twirl_scene.h"
+#include "support/scene_bench.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -34,46 +35,24 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool openWindow() {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    if (!platformInitVideo()) {
-        return false;
-    }
-    PlatformWindow* window =
-        platformCreateWindow("bench", 0, 0, 800, 600, false, PixelFormatRequest{});
-    if (window == nullptr || !platformCreateContext(window) || !platformMakeCurrent(window)) {
-        return false;
-    }
-    glViewport(0, 0, 800, 600);
-    return tryCreateOffscreenBuffer(renderTarget);
-}
-
 // Stage timing of the sampled frames, in the order the stages first appear.
 struct StageTimes {
     std::vector<std::string> order;
     std::map<std::string, double> seconds;
-    Clock::time_point last;
+    BenchClock::time_point last;
     int samples = 0;
 };
 StageTimes stages;
 
 void timeStage(const char* stage, bool /*item*/) {
     glFinish();
-    const auto now = Clock::now();
+    const auto now = BenchClock::now();
     const std::string name(stage);
     if (stages.seconds.find(name) == stages.seconds.end()) {
         stages.order.push_back(name);
     }
     stages.seconds[name] += std::chrono::duration<double>(now - stages.last).count();
-    stages.last = Clock::now();
+    stages.last = BenchClock::now();
 }
 
 } // namespace
@@ -85,7 +64,7 @@ int main(int argc, char** argv) {
             runSeconds = std::atof(argv[i + 1]);
         }
     }
-    if (!openWindow()) {
+    if (!openBenchWindow()) {
         std::fprintf(stderr, "bench_twirl: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -103,17 +82,15 @@ int main(int argc, char** argv) {
         inputs.spectrum[i] = 0.08f;
     }
 
-    std::vector<double> windowFps;
-    std::vector<double> windowTimes; // scene time at the end of each window
+    FpsWindows windows;
     double step = 0.0;
     int frames = 0;
-    int windowFrames = 0;
-    const auto runStart = Clock::now();
-    auto windowStart = runStart;
+    const auto runStart = BenchClock::now();
+    windows.restart();
     while (scene.localTime <= runSeconds && scene.localTime <= kTwirlEndTime) {
         const bool sampled = frames % 10 == 9;
         passObserver = sampled ? timeStage : nullptr;
-        const auto frameStart = Clock::now();
+        const auto frameStart = BenchClock::now();
         stages.last = frameStart;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         double passed = step;
@@ -125,28 +102,17 @@ int main(int argc, char** argv) {
         }
         step = secondsSince(frameStart);
         ++frames;
-        ++windowFrames;
-        const double windowSeconds = secondsSince(windowStart);
-        if (windowSeconds >= 1.0) {
-            windowFps.push_back(windowFrames / windowSeconds);
-            windowTimes.push_back(scene.localTime);
-            windowFrames = 0;
-            windowStart = Clock::now();
-        }
+        windows.frameDone(scene.localTime);
     }
     passObserver = nullptr;
     const double total = secondsSince(runStart);
-    std::vector<double> sorted = windowFps;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
-    const auto worst = std::min_element(windowFps.begin(), windowFps.end());
+    const FpsWindow worst = windows.worst();
     std::printf("twirl scene, 800 x 600, local 0 .. %.1f s: %d frames in %.1f s wall\n",
                 scene.localTime, frames, total);
-    if (worst != windowFps.end()) {
+    if (!windows.windows.empty()) {
         std::printf("fps over 1-second windows: median %.1f, worst %.1f (window ending at local "
                     "%.1f s; %zu windows)\n",
-                    median, *worst, windowTimes[size_t(worst - windowFps.begin())],
-                    windowFps.size());
+                    windows.median(), worst.fps, worst.sceneTime, windows.windows.size());
     }
     if (stages.samples > 0) {
         double sum = 0.0;

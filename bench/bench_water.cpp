@@ -20,6 +20,7 @@
 #include "render/passes.h"
 #include "render/render_target.h"
 #include "scenes/water/water_scene.h"
+#include "support/scene_bench.h"
 
 #include <GL/gl.h>
 #include <unistd.h>
@@ -35,36 +36,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // CPU time of the whole process, llvmpipe's rendering threads included: on a shared machine it
 // shows the work a frame costs when the wall clock mostly shows the machine's load.
-double processCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-bool openWindow() {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    }
-    if (!platformInitVideo()) {
-        return false;
-    }
-    PlatformWindow* window =
-        platformCreateWindow("bench", 0, 0, 800, 600, false, PixelFormatRequest{});
-    if (window == nullptr || !platformCreateContext(window) || !platformMakeCurrent(window)) {
-        return false;
-    }
-    glViewport(0, 0, 800, 600);
-    return tryCreateOffscreenBuffer(renderTarget);
-}
-
 void emptyReceiver(DemoContext&) {}
 
 struct Stretch {
@@ -84,7 +57,7 @@ int main(int argc, char** argv) {
             fixedStep = std::atof(argv[i + 1]);
         }
     }
-    if (!openWindow()) {
+    if (!openBenchWindow()) {
         std::fprintf(stderr, "bench_water: no GL window or offscreen buffer\n");
         return 1;
     }
@@ -102,39 +75,32 @@ int main(int argc, char** argv) {
         inputs.spectrum[i] = 0.08f;
     }
 
-    std::vector<double> windowFps;
+    FpsWindows windows;
     std::vector<Stretch> stretches(10);
     double passSeconds = 0.0;
     double sampledFrameSeconds = 0.0;
     int samples = 0;
     double step = 1.0 / 60.0;
     int frames = 0;
-    int windowFrames = 0;
-    const auto runStart = Clock::now();
-    const double cpuStart = processCpuSeconds();
-    auto windowStart = runStart;
+    const auto runStart = BenchClock::now();
+    const double cpuStart = processorSeconds();
+    windows.restart();
     while (scene->localTime < runSeconds && scene->localTime <= kWaterEndTime) {
         const double t = scene->localTime;
-        const auto frameStart = Clock::now();
+        const auto frameStart = BenchClock::now();
         double passed = step;
         scene->render(&passed, renderTarget, ctx, &inputs);
         glFinish();
         const double frameSeconds = secondsSince(frameStart);
         step = fixedStep > 0.0 ? fixedStep : frameSeconds;
         ++frames;
-        ++windowFrames;
         Stretch& stretch = stretches[std::min(static_cast<size_t>(t / 10.0), stretches.size() - 1)];
         stretch.seconds += frameSeconds;
         stretch.frames += 1;
-        const double windowSeconds = secondsSince(windowStart);
-        if (windowSeconds >= 1.0) {
-            windowFps.push_back(windowFrames / windowSeconds);
-            windowFrames = 0;
-            windowStart = Clock::now();
-        }
+        windows.frameDone(scene->localTime);
         if (frames % 15 == 0) {
             const CameraRecord camera = sceneCamera(ctx);
-            const auto start = Clock::now();
+            const auto start = BenchClock::now();
             renderShadowedScene(ctx, renderTarget, nullptr, emptyReceiver, 0, 32, 0, camera, camera,
                                 kWaterScreenCopy);
             glFinish();
@@ -145,14 +111,11 @@ int main(int argc, char** argv) {
         }
     }
     const double total = secondsSince(runStart);
-    const double cpu = processCpuSeconds() - cpuStart;
-    std::sort(windowFps.begin(), windowFps.end());
-    const double median = windowFps.empty() ? 0.0 : windowFps[windowFps.size() / 2];
-    const double worst = windowFps.empty() ? 0.0 : windowFps.front();
+    const double cpu = processorSeconds() - cpuStart;
     std::printf("water scene, 800 x 600, local 0 .. %.1f s: %d frames in %.1f s wall\n",
                 scene->localTime, frames, total);
-    std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n", median, worst,
-                windowFps.size());
+    std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n",
+                windows.median(), windows.worst().fps, windows.windows.size());
     std::printf("process CPU time per frame (all threads): %.1f ms\n",
                 frames > 0 ? cpu / frames * 1000.0 : 0.0);
     std::printf("ms per frame by 10-second stretch of scene time:");
