@@ -11,21 +11,19 @@ constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
-void QuadBatch::clear() {
+void VertexBatch::clear() {
     positions.clear();
     texCoords.clear();
     colours.clear();
 }
 
-void QuadBatch::add(const Vector3 corners[4], const float rgba[4]) {
-    for (int k = 0; k < 4; ++k) {
-        positions.insert(positions.end(), {corners[k].x, corners[k].y, corners[k].z});
-        texCoords.insert(texCoords.end(), {kCornerTexCoords[2 * k], kCornerTexCoords[2 * k + 1]});
-        colours.insert(colours.end(), rgba, rgba + 4);
-    }
+void VertexBatch::add(const Vector3& p, float s, float t, float r, float g, float b, float a) {
+    positions.insert(positions.end(), {p.x, p.y, p.z});
+    texCoords.insert(texCoords.end(), {s, t});
+    colours.insert(colours.end(), {r, g, b, a});
 }
 
-void QuadBatch::draw() const {
+void VertexBatch::draw(uint32_t mode) const {
     if (positions.empty()) {
         return;
     }
@@ -35,21 +33,36 @@ void QuadBatch::draw() const {
     glVertexPointer(3, GL_FLOAT, 0, positions.data());
     glColorPointer(4, GL_FLOAT, 0, colours.data());
     glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(positions.size() / 3));
+    glDrawArrays(static_cast<GLenum>(mode), 0, static_cast<GLsizei>(vertexCount()));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void QuadBatch::drawInEyeSpace() const {
+void VertexBatch::drawInEyeSpace(uint32_t mode) const {
     if (positions.empty()) {
         return;
     }
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    draw();
+    draw(mode);
     glPopMatrix();
+}
+
+void QuadBatch::add(const Vector3 corners[4], const float rgba[4]) {
+    for (int k = 0; k < 4; ++k) {
+        VertexBatch::add(corners[k], kCornerTexCoords[2 * k], kCornerTexCoords[2 * k + 1], rgba[0],
+                         rgba[1], rgba[2], rgba[3]);
+    }
+}
+
+void QuadBatch::draw() const {
+    VertexBatch::draw(GL_QUADS);
+}
+
+void QuadBatch::drawInEyeSpace() const {
+    VertexBatch::drawInEyeSpace(GL_QUADS);
 }
 
 ViewMatrix ViewMatrix::current() {
@@ -110,4 +123,15 @@ Vector3 rotatedAboutAxis(const Vector3& v, double degrees, const Vector3& axis) 
     const double ry = (y * x * k + z * s) * v.x + (y * y * k + c) * v.y + (y * z * k - x * s) * v.z;
     const double rz = (x * z * k - y * s) * v.x + (y * z * k + x * s) * v.y + (z * z * k + c) * v.z;
     return Vector3(static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(rz));
+}
+
+void addBillboard(VertexBatch& batch, const ViewMatrix& view, const Vector3& centre, double angle,
+                  double sx, double sy, const float rgba[4], float s0, float t0, float s1,
+                  float t1) {
+    Vector3 corners[4];
+    billboardCorners(view, centre, angle, sx, sy, corners);
+    const float st[4][2] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+    for (int k = 0; k < 4; ++k) {
+        batch.add(corners[k], st[k][0], st[k][1], rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
 }

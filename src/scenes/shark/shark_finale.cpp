@@ -13,8 +13,8 @@
 #include "render/passes.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "scenes/common/quad_batch.h"
 #include "scenes/common/scene_helpers.h"
-#include "scenes/shark/shark_batch.h"
 #include "scenes/shark/shark_morph.h"
 #include "scenes/shark/shark_scene.h"
 
@@ -273,12 +273,12 @@ void drawSharks(SharkScene& scene, DemoContext& ctx, double t, const CameraRecor
 
 // The camera's right and up directions in world space, for quads that face the viewer.
 void viewAxes(Vector3& right, Vector3& up) {
-    const SharkView view = SharkView::current();
+    const ViewMatrix view = ViewMatrix::current();
     right = vec(view.m[0], view.m[4], view.m[8]);
     up = vec(view.m[1], view.m[5], view.m[9]);
 }
 
-void addQuad(SharkVertexBatch& batch, const Vector3& centre, const Vector3& across,
+void addQuad(VertexBatch& batch, const Vector3& centre, const Vector3& across,
              const Vector3& upward, const float rgba[4]) {
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const auto& c : corners) {
@@ -307,7 +307,7 @@ void drawCredits(SharkScene& scene, DemoContext& ctx, double t) {
         const float half = static_cast<float>(0.5 * (3.4 + 0.2 * k));
         const float grey = static_cast<float>(0.85 * b);
         const float rgba[4] = {grey, grey, grey, 1.0f};
-        SharkVertexBatch card;
+        VertexBatch card;
         addQuad(card, vec(x, y, -5.2), scale(right, half), scale(up, half), rgba);
         card.draw(GL_QUADS);
     }
@@ -317,7 +317,7 @@ void drawCredits(SharkScene& scene, DemoContext& ctx, double t) {
 // fainter reflection below the line the apes walk on.
 void drawFins(SharkScene& scene, DemoContext& ctx, double t) {
     bindTexture(ctx, scene.slot(kSharkFin));
-    SharkVertexBatch fins;
+    VertexBatch fins;
     for (int32_t pass = 0; pass < 2; ++pass) {
         seedRandom(kProcessionSeed);
         glDepthMask(GL_FALSE);
@@ -342,7 +342,7 @@ void drawSharkShadows(SharkScene& scene, DemoContext& ctx, double t) {
     seedRandom(kSchoolSeed);
     glDepthMask(GL_FALSE);
     const float rgba[4] = {0.9f, 0.9f, 0.9f, 1.0f};
-    SharkVertexBatch shadows;
+    VertexBatch shadows;
     for (int32_t k = 0; k < kSharkCount; ++k) {
         const SharkPlace p = drawnSharkPlace(t, k);
         // Higher sharks cast wider, softer shadows.

@@ -14,8 +14,8 @@
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "scenes/common/quad_batch.h"
 #include "scenes/common/scene_helpers.h"
-#include "scenes/shark/shark_batch.h"
 #include "scenes/shark/shark_scene.h"
 
 #include <GL/gl.h>
@@ -165,7 +165,7 @@ PathFrame pathFrame(const Spline& path, double u) {
 }
 
 // A horizontal ribbon of the given half-width along the path from parameter `from` to `to`.
-void addPathRibbon(SharkVertexBatch& batch, const Spline& path, const Vector3& origin, double from,
+void addPathRibbon(VertexBatch& batch, const Spline& path, const Vector3& origin, double from,
                    double to, double halfWidth, float grey) {
     const int32_t steps = std::max(1, static_cast<int32_t>((to - from) * 6.0));
     for (int32_t k = 0; k <= steps; ++k) {
@@ -200,7 +200,7 @@ void drawSharkSchool(SharkScene& scene, DemoContext& ctx, const CameraRecord& li
             resetFixedState();
             glEnable(GL_BLEND);
             glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-            SharkVertexBatch trail;
+            VertexBatch trail;
             addPathRibbon(trail, path, scene.floatOffset, std::max(0.0, u - 2.5), u, 0.03, 0.1f);
             trail.draw(GL_QUAD_STRIP);
             glDisable(GL_BLEND);
@@ -228,7 +228,7 @@ void drawSharkWakes(SharkScene& scene, DemoContext& ctx, const CameraRecord& lig
         const double from = std::max(0.0, u - 4.0);
         const int32_t steps = std::max(1, static_cast<int32_t>((u - from) * 6.0));
         for (const double side : {1.0, -1.0}) {
-            SharkVertexBatch wake;
+            VertexBatch wake;
             for (int32_t k = 0; k <= steps; ++k) {
                 const double s = from + (u - from) * k / steps;
                 const double behind = (u - s) / 4.0; // 0 at the shark, 1 at the wake's end
@@ -246,7 +246,7 @@ void drawSharkWakes(SharkScene& scene, DemoContext& ctx, const CameraRecord& lig
     bindTexture(ctx, scene.slot(kSharkFin));
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    SharkVertexBatch fins;
+    VertexBatch fins;
     for (int32_t j = 0; j < 2; ++j) {
         const double appear = clamp01(t - 49.0 - j);
         if (appear <= 0.0 || !sharkVisible(j, t)) {
@@ -310,8 +310,8 @@ void captureAquarium(SharkScene& scene, DemoContext& ctx, const CameraRecord& li
     glBlendFunc(GL_ONE, GL_ONE);
     bindTexture(ctx, scene.slot(kSharkBlob));
     glEnable(GL_TEXTURE_2D);
-    const SharkView view = SharkView::current();
-    SharkVertexBatch bubbles;
+    const ViewMatrix view = ViewMatrix::current();
+    VertexBatch bubbles;
     const Vector3 offset = plus(kAquariumRest, vec(0.0, -0.35, 0.0));
     for (int32_t k = 0; k < 450; ++k) {
         Vector3 v;
@@ -334,7 +334,7 @@ void captureAquarium(SharkScene& scene, DemoContext& ctx, const CameraRecord& li
 }
 
 // The quad of a spark: a square in its x-z plane, turned and moved into place.
-void addSpark(SharkVertexBatch& batch, const Vector3& centre, double degrees, const Vector3& axis,
+void addSpark(VertexBatch& batch, const Vector3& centre, double degrees, const Vector3& axis,
               float r, float g, float b) {
     const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     for (const auto& c : corners) {
@@ -380,7 +380,7 @@ void captureIntro(SharkScene& scene, DemoContext& ctx, double t) {
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     const int32_t count = static_cast<int32_t>(420.0 * f);
-    SharkVertexBatch sparks;
+    VertexBatch sparks;
     for (int32_t k = 0; k < count; ++k) {
         Vector3 v;
         randomVector(v);
@@ -407,8 +407,8 @@ void captureIntro(SharkScene& scene, DemoContext& ctx, double t) {
     bindTexture(ctx, scene.slot(kSharkBlob));
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
-    const SharkView view = SharkView::current();
-    SharkVertexBatch dust;
+    const ViewMatrix view = ViewMatrix::current();
+    VertexBatch dust;
     for (int32_t k = 0; k < count; ++k) {
         Vector3 v;
         randomVector(v);
@@ -532,8 +532,8 @@ void drawClouds(SharkScene& scene, DemoContext& ctx, double t) {
     }
     bindTexture(ctx, scene.slot(kSharkCloudSprite));
     const double v = clamp01(0.2 * (t - 26.0)) - clamp01(0.4 * (t - 80.5));
-    const SharkView view = SharkView::current();
-    SharkVertexBatch clouds;
+    const ViewMatrix view = ViewMatrix::current();
+    VertexBatch clouds;
     for (int32_t k = 0; k < 43; ++k) {
         const double rise = std::max(0.0, t - 24.0 - 0.03 * k) * 0.2;
         const double drift = (t - 26.0) * (randomUnit() + 1.0) * 0.1;
@@ -591,8 +591,8 @@ void drawLamps(SharkScene& scene, DemoContext& ctx, double t) {
     }
     glBlendFunc(GL_ONE, GL_ONE);
     bindTexture(ctx, scene.slot(kSharkBlob));
-    const SharkView view = SharkView::current();
-    SharkVertexBatch lamps;
+    const ViewMatrix view = ViewMatrix::current();
+    VertexBatch lamps;
     const double q = 1.0 + 0.2 * std::sin(1.7 * t);
     const float first[4] = {0.6f, 1.0f, 0.8f, 1.0f};
     const float second[4] = {static_cast<float>(0.1 * q * q), static_cast<float>(0.3 * q),
@@ -618,10 +618,10 @@ Vector3 ribbonSide(const Vector3& eye, const Vector3& from, const Vector3& span,
 }
 
 struct TreeBDraw {
-    SharkVertexBatch strips;
-    SharkVertexBatch blobs;
+    VertexBatch strips;
+    VertexBatch blobs;
     Vector3 eye;
-    SharkView view;
+    ViewMatrix view;
     double t = 0.0;
     double swell = 0.0; // 1 - u: the blobs swell between 45.5 and 54 s
 };
@@ -665,7 +665,7 @@ void collectBranchB(TreeBDraw& draw, const BranchNode& node) {
 void drawBranchTreeB(SharkScene& scene, DemoContext& ctx, const BranchNode& root, double t) {
     TreeBDraw draw;
     draw.eye = ctx.cameraEye;
-    draw.view = SharkView::current();
+    draw.view = ViewMatrix::current();
     draw.t = t;
     draw.swell = std::min(1.0, 1.3 * std::sin(kPi * clamp01(0.12 * (t - 45.5))));
     collectBranchB(draw, root);
@@ -677,7 +677,7 @@ void drawBranchTreeB(SharkScene& scene, DemoContext& ctx, const BranchNode& root
 }
 
 struct TreeADraw {
-    SharkVertexBatch ribbons;
+    VertexBatch ribbons;
     double t = 0.0;
     double brightness = 0.0;
 };
@@ -832,8 +832,8 @@ constexpr CoilSpec kCoils[29] = {
 // One coil: a ribbon spiralling down round its centre from heights 12 and 13 to 0 (down from 0
 // after 20 s), tightening and unwinding as it becomes visible, with a darker inner ribbon and a
 // fan closing its core at the foot.
-void drawCoil(SharkVertexBatch& ribbons, SharkVertexBatch& cores, const Vector3& centre,
-              int32_t segments, double radius, double phase, double visibility, float hue) {
+void drawCoil(VertexBatch& ribbons, VertexBatch& cores, const Vector3& centre, int32_t segments,
+              double radius, double phase, double visibility, float hue) {
     const double r = randomUnit();
     const double t = sharkPassTime;
     if (t > 40.0) {
@@ -909,8 +909,8 @@ void drawCoils(DemoContext& ctx, double t) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glDepthMask(GL_FALSE);
-    SharkVertexBatch ribbons;
-    SharkVertexBatch cores;
+    VertexBatch ribbons;
+    VertexBatch cores;
     for (int32_t k = 0; k < 29; ++k) {
         const CoilSpec& coil = kCoils[k];
         const double visibility = clamp01(coil.rate * (t - 8.0)) - clamp01(coil.rate * (t - 26.0));
@@ -1094,8 +1094,8 @@ void drawPolaroid(SharkScene& scene, DemoContext& ctx, int32_t i, double t) {
     if (haze > 0.01) {
         glEnable(GL_TEXTURE_2D);
         bindTexture(ctx, scene.slot(kSharkClouds));
-        const SharkView view = SharkView::current();
-        SharkVertexBatch clouds;
+        const ViewMatrix view = ViewMatrix::current();
+        VertexBatch clouds;
         const float rgba[4] = {static_cast<float>(0.099 * haze), static_cast<float>(0.07 * haze),
                                static_cast<float>(0.05 * haze), 1.0f};
         for (int32_t k = 0; k < 2; ++k) {
