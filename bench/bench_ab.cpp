@@ -5,7 +5,8 @@
 //
 // Prints milliseconds per frame by stretch of the scene (baseline, variant, the saving with twice
 // its standard error over the frame pairs) and by pass (scene pass, glow steps, window composite,
-// grain and bars); with --items also by content item where the scene reports its items.
+// grain and bars); with --items also by content item where the scene reports its items, and with
+// --pixels also how many fragments each piece rasterised (in 800 x 600 screens per frame).
 //
 // Baseline and variant are sets of pipeline savings:
 //   skip       draws that change no pixel are not sent
@@ -14,11 +15,13 @@
 //   stencil    depth clears clear stencil too
 //   region     clears only where the pass draws
 //   storage    the offscreen buffer's storage 800 x 600 instead of 1024 x 1024
+//   trim       quads of measured textures cut to where the texture adds anything
+//   fog        a billboard's black fog folded into its colour
 //   all, none  every saving, no saving
 // e.g. --baseline all,-strip --variant all: what the strip gains within the full pipeline.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_ab [--scene logo] [--fps 15] [--from S] [--to S]
-//       [--stretch 5] [--baseline none] [--variant all] [--items]
+//       [--stretch 5] [--baseline none] [--variant all] [--items] [--pixels]
 #include "audio/music_player.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
@@ -30,7 +33,9 @@
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +87,10 @@ bool parseSetup(const std::string& list, Setup& out) {
             s.clearStencilWithDepth = on;
         } else if (word == "region") {
             s.clearOnlyUsedRegion = on;
+        } else if (word == "trim") {
+            s.trimToCoverage = on;
+        } else if (word == "fog") {
+            s.foldBillboardFog = on;
         } else if (word == "storage") {
             out.bigStorage = !on;
         } else if (!word.empty()) {
@@ -93,21 +102,28 @@ bool parseSetup(const std::string& list, Setup& out) {
 }
 
 // Milliseconds spent per named piece of one frame, in the order the pieces first appeared.
+// With --pixels also the fragments each piece rasterised (that passed the fragment tests).
 struct Pieces {
     std::vector<std::string> names;
     std::vector<double> ms;
-    void add(const std::string& name, double value) {
+    std::vector<double> pixels;
+    void add(const std::string& name, double value, double fragments = 0.0) {
         auto it = std::find(names.begin(), names.end(), name);
         if (it == names.end()) {
             names.push_back(name);
             ms.push_back(value);
+            pixels.push_back(fragments);
         } else {
             ms[static_cast<size_t>(it - names.begin())] += value;
+            pixels[static_cast<size_t>(it - names.begin())] += fragments;
         }
     }
 };
 
 bool recordItems = false;
+bool countPixels = false;
+GLuint fragmentQuery = 0;
+bool queryRunning = false;
 Clock::time_point lastMark;
 Pieces* framePieces = nullptr;
 
@@ -119,11 +135,28 @@ double sinceLastMark() {
     return ms;
 }
 
+// Fragments since the last call, and a new count started.
+double fragmentsSinceLastMark() {
+    if (!countPixels) {
+        return 0.0;
+    }
+    GLuint fragments = 0;
+    if (queryRunning) {
+        glEndQuery(GL_SAMPLES_PASSED);
+        glGetQueryObjectuiv(fragmentQuery, GL_QUERY_RESULT, &fragments);
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, fragmentQuery);
+    queryRunning = true;
+    return fragments;
+}
+
 void observe(const char* name, bool item) {
     if (framePieces == nullptr || (item && !recordItems)) {
         return;
     }
-    framePieces->add(item ? std::string("  ") + name : std::string(name), sinceLastMark());
+    const double ms = sinceLastMark();
+    framePieces->add(item ? std::string("  ") + name : std::string(name), ms,
+                     fragmentsSinceLastMark());
 }
 
 struct Totals {
@@ -155,7 +188,8 @@ bool openWindow(RenderTarget& small, RenderTarget& big) {
 }
 
 void printPieces(const char* title, const Totals& a, const Totals& b) {
-    std::printf("\n%-26s %12s %12s %12s\n", title, "baseline ms", "variant ms", "saved ms");
+    std::printf("\n%-26s %12s %12s %12s%s\n", title, "baseline ms", "variant ms", "saved ms",
+                countPixels ? "   screens A   screens B" : "");
     Pieces all = a.pieces;
     for (const std::string& name : b.pieces.names) {
         all.add(name, 0.0);
@@ -167,7 +201,19 @@ void printPieces(const char* title, const Totals& a, const Totals& b) {
                        ? 0.0
                        : t.pieces.ms[static_cast<size_t>(it - t.pieces.names.begin())] / t.frames;
         };
-        std::printf("%-26s %12.2f %12.2f %12.2f\n", name.c_str(), per(a), per(b), per(a) - per(b));
+        std::printf("%-26s %12.2f %12.2f %12.2f", name.c_str(), per(a), per(b), per(a) - per(b));
+        if (countPixels) {
+            // Fragments per frame in 800 x 600 screens.
+            auto screens = [&](const Totals& t) {
+                auto it = std::find(t.pieces.names.begin(), t.pieces.names.end(), name);
+                return it == t.pieces.names.end() || t.frames == 0
+                           ? 0.0
+                           : t.pieces.pixels[static_cast<size_t>(it - t.pieces.names.begin())] /
+                                 t.frames / (800.0 * 600.0);
+            };
+            std::printf(" %11.2f %11.2f", screens(a), screens(b));
+        }
+        std::printf("\n");
     }
 }
 
@@ -221,9 +267,13 @@ int main(int argc, char** argv) {
             variantText = argv[++i];
         } else if (a == "--items") {
             recordItems = true;
+        } else if (a == "--pixels") {
+            recordItems = true;
+            countPixels = true;
         } else {
             std::fprintf(stderr, "usage: bench_ab [--scene NAME] [--fps N] [--from S] [--to S] "
-                                 "[--stretch S] [--baseline LIST] [--variant LIST] [--items]\n");
+                                 "[--stretch S] [--baseline LIST] [--variant LIST] [--items] "
+                                 "[--pixels]\n");
             return 2;
         }
     }
@@ -266,6 +316,9 @@ int main(int argc, char** argv) {
     FrameInputs inputs;
     const double step = 1.0 / fps;
     double previousMs = 0.0;
+    if (countPixels) {
+        glGenQueries(1, &fragmentQuery);
+    }
     passObserver = observe;
     std::printf("%s scene, fixed step 1/%g s, presentation %.1f .. %.1f s, frames alternating "
                 "A B B A (A baseline '%s', B variant '%s')\n",
@@ -284,22 +337,24 @@ int main(int argc, char** argv) {
         Pieces pieces;
         framePieces = presentation >= from ? &pieces : nullptr;
         glFinish();
+        fragmentsSinceLastMark();
         const auto start = Clock::now();
         lastMark = start;
         double passed = step;
         scene->render(&passed, target, ctx, &inputs);
         const double rest = sinceLastMark();
+        const double restFragments = fragmentsSinceLastMark();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (framePieces == nullptr) {
             continue;
         }
-        pieces.add("grain, bars (rest)", rest);
+        pieces.add("grain, bars (rest)", rest, restFragments);
         Stretch& stretch = stretches[static_cast<int>(std::floor(presentation / stretchSeconds))];
         for (Totals* t : {&stretch.side[side], &whole[side]}) {
             t->frames += 1;
             t->ms += ms;
             for (size_t i = 0; i < pieces.names.size(); ++i) {
-                t->pieces.add(pieces.names[i], pieces.ms[i]);
+                t->pieces.add(pieces.names[i], pieces.ms[i], pieces.pixels[i]);
             }
         }
         // Pairs of neighbours: frames 0 and 1, 3 and 2 of every four.
@@ -311,6 +366,9 @@ int main(int argc, char** argv) {
         previousMs = ms;
     }
     passObserver = nullptr;
+    if (queryRunning) {
+        glEndQuery(GL_SAMPLES_PASSED);
+    }
 
     std::printf("\n%-14s %7s %12s %12s %18s\n", "stretch (s)", "frames", "baseline ms",
                 "variant ms", "saved ms (2 SE)");

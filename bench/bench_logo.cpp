@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
     std::printf("fps over 1-second windows: median %.1f, worst %.1f (%zu windows)\n",
                 windows.median(), windows.worst().fps, windows.windows.size());
     std::printf("beams at the end: %zu\n", scene.network.beams.size());
+    std::printf("fps by window (presentation time at its end):");
+    for (const FpsWindow& w : windows.windows) {
+        std::printf(" %.0f@%.1f", w.fps, w.sceneTime);
+    }
+    std::printf("\n");
     if (pieces.samples > 0) {
         const double n = pieces.samples;
         const double frame = pieces.frame / n * 1000.0;

@@ -79,6 +79,7 @@ uint32_t& tableEntry(DemoContext& ctx, int32_t slot, const char* path) {
         std::fprintf(stderr, "Texture slot %d is outside the texture table\n", slot);
         stopLoading(kDecodeCaption, path);
     }
+    ctx.textureCoverage.erase(index); // measured for the texture this one replaces
     return ctx.textureNames[size_t(index)];
 }
 

@@ -9,9 +9,11 @@
 #include "framework/load_report.h"
 #include "math/vector3.h"
 #include "platform/gpu_programs.h"
+#include "render/texture_coverage.h"
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <vector>
 
 struct FrameInputs;
@@ -77,6 +79,8 @@ struct DemoContext {
     // Textures: slot s is textureNames[textureBase + s]; entries never loaded stay 0.
     std::vector<uint32_t> textureNames = std::vector<uint32_t>(kTextureNameCount, 0u);
     int32_t textureBase = 0;
+    // Coverage of the textures a scene measured (measureTextureCoverage), by table index.
+    std::map<int64_t, TextureCoverage> textureCoverage;
 
     // RGB texture from one scrambled JPEG.
     void loadTexture(const char* path, int32_t slot);

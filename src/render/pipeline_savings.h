@@ -22,12 +22,18 @@ struct PipelineSavings {
     // phase of the shadowed pass nothing when there is no caster (the scene phase clears depth
     // again before anything reads it).
     bool clearOnlyUsedRegion = true;
+    // Quads of a texture whose coverage was measured are drawn as the part of the quad where the
+    // texture can add anything at the draw's colour (drawCoveredBillboard, drawCoveredUnitQuad).
+    bool trimToCoverage = true;
+    // A billboard lies at one eye depth, so black fog scales it by one factor: the factor goes
+    // into its colour and the billboard is drawn without fog.
+    bool foldBillboardFog = true;
 };
 
 extern PipelineSavings pipelineSavings;
 
 // Everything off: the frames as the pipeline drew them before these savings.
-constexpr PipelineSavings kNoSavings{false, false, false, false, false};
+constexpr PipelineSavings kNoSavings{false, false, false, false, false, false, false};
 
 // GL_DEPTH_BUFFER_BIT, with GL_STENCIL_BUFFER_BIT while clearStencilWithDepth is on. Every clear
 // of depth in the passes and scenes uses it: glClear(GL_COLOR_BUFFER_BIT | depthClearBits()).

@@ -2,6 +2,7 @@
 
 #include "platform/builtin_programs.h"
 #include "render/pipeline_savings.h"
+#include "render/texture_coverage.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -115,17 +116,10 @@ bool blendKeepsDestination(GLint src, GLint dst, bool rgbZero, bool alphaZero) {
     return keepsFactor && addsNothing;
 }
 
-} // namespace
-
-bool drawChangesNothing() {
-    if (!pipelineSavings.skipInvisibleDraws) {
-        return false;
-    }
-    GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    bool rgbZero = isZero(colour, 3);
-    bool alphaZero = isZero(colour + 3, 1);
-    if ((!rgbZero && !alphaZero) || !glIsEnabled(GL_BLEND)) {
+// Whether the draw changes the colour buffer alone, by adding a blended source term to the
+// destination: then fragments whose source term is 0 change nothing.
+bool writesColourOnlyByAdding() {
+    if (!glIsEnabled(GL_BLEND)) {
         return false;
     }
     GLint renderMode = GL_RENDER;
@@ -142,7 +136,154 @@ bool drawChangesNothing() {
     }
     GLint equation = GL_FUNC_ADD;
     glGetIntegerv(GL_BLEND_EQUATION_RGB, &equation);
-    if (equation != GL_FUNC_ADD) {
+    return equation == GL_FUNC_ADD;
+}
+
+// Whether a quad of the bound 2D texture may be cut to the texture's coverage: fixed-function
+// modulation of level 0 only, with plain texture coordinates, under a blend that keeps the
+// destination where the fragment colour is 0.
+bool coverageTrimAllowed() {
+    if (!pipelineSavings.trimToCoverage || !glIsEnabled(GL_TEXTURE_2D) ||
+        glIsEnabled(GL_TEXTURE_GEN_S) || glIsEnabled(GL_TEXTURE_GEN_T) ||
+        !fragmentKeepsZero(true) || !writesColourOnlyByAdding()) {
+        return false;
+    }
+    GLint src = GL_ONE;
+    GLint dst = GL_ZERO;
+    glGetIntegerv(GL_BLEND_SRC_RGB, &src);
+    glGetIntegerv(GL_BLEND_DST_RGB, &dst);
+    if (!blendKeepsDestination(src, dst, true, false)) {
+        return false;
+    }
+    GLint minFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    if (minFilter != GL_LINEAR && minFilter != GL_NEAREST) {
+        return false;
+    }
+    GLfloat m[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, m);
+    for (int i = 0; i < 16; ++i) {
+        if (m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The largest texel value that the current colour turns into a fragment value of 0 in every
+// channel, with a margin for the rasteriser's 8-bit colour and rounding: v x (255 c + 1) / 255
+// stays below 0.45 of a level.
+int32_t texelLimitOfCurrentColour() {
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    double peak = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        peak = std::max(peak, std::clamp(static_cast<double>(colour[i]), 0.0, 1.0));
+    }
+    return static_cast<int32_t>(std::min(255.0, 0.45 * 255.0 / (255.0 * peak + 1.0)));
+}
+
+void emitCoveredPolygon(const CoveragePolygon& polygon) {
+    if (polygon.corners < 3) {
+        return;
+    }
+    glBegin(GL_TRIANGLE_FAN);
+    for (int32_t i = 0; i < polygon.corners; ++i) {
+        glTexCoord2f(polygon.u[i], polygon.v[i]);
+        glVertex3f(2.0f * polygon.u[i] - 1.0f, 2.0f * polygon.v[i] - 1.0f, 0.0f);
+    }
+    glEnd();
+}
+
+// The unit quad with the whole texture, or the part of it where the texture adds anything.
+void emitCoveredUnitQuad(const TextureCoverage* coverage) {
+    if (coverage == nullptr || !coverageTrimAllowed()) {
+        emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
+        return;
+    }
+    emitCoveredPolygon(coverageWithin(*coverage, texelLimitOfCurrentColour()));
+}
+
+// Black fog folded into the current colour for a quad at one eye depth, and undone after it.
+struct FogFold {
+    bool folded = false;
+    GLfloat colour[4] = {};
+};
+
+// The fog factor of eye depth `depth` under the current fog mode; false for a mode it cannot
+// fold.
+bool fogFactorAt(double depth, double& factor) {
+    GLint mode = GL_EXP;
+    glGetIntegerv(GL_FOG_MODE, &mode);
+    GLfloat density = 1.0f;
+    glGetFloatv(GL_FOG_DENSITY, &density);
+    if (mode == GL_EXP) {
+        factor = std::exp(-density * depth);
+    } else if (mode == GL_EXP2) {
+        factor = std::exp(-(density * depth) * (density * depth));
+    } else if (mode == GL_LINEAR) {
+        GLfloat start = 0.0f;
+        GLfloat end = 1.0f;
+        glGetFloatv(GL_FOG_START, &start);
+        glGetFloatv(GL_FOG_END, &end);
+        if (end == start) {
+            return false;
+        }
+        factor = (end - depth) / (double(end) - start);
+    } else {
+        return false;
+    }
+    factor = std::clamp(factor, 0.0, 1.0);
+    return true;
+}
+
+// With the billboard's matrix loaded: every corner of the quad is at eye depth -m[14], so the
+// fog factor is one number. The colour is clamped first, as the fragment colour would be.
+FogFold foldBillboardFog() {
+    FogFold fold;
+    if (!pipelineSavings.foldBillboardFog || !glIsEnabled(GL_FOG) || !fragmentKeepsZero(true)) {
+        return fold;
+    }
+    GLint source = GL_FRAGMENT_DEPTH;
+    glGetIntegerv(GL_FOG_COORD_SRC, &source);
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const bool oneDepth = m[2] == 0.0f && m[6] == 0.0f && m[10] == 0.0f && m[3] == 0.0f &&
+                          m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    double factor = 1.0;
+    if (source != GL_FRAGMENT_DEPTH || !oneDepth || !fogFactorAt(std::fabs(m[14]), factor)) {
+        return fold;
+    }
+    glGetFloatv(GL_CURRENT_COLOR, fold.colour);
+    GLfloat folded[4];
+    for (int i = 0; i < 3; ++i) {
+        folded[i] = static_cast<GLfloat>(std::clamp(double(fold.colour[i]), 0.0, 1.0) * factor);
+    }
+    folded[3] = fold.colour[3];
+    glColor4fv(folded);
+    glDisable(GL_FOG);
+    fold.folded = true;
+    return fold;
+}
+
+void unfoldFog(const FogFold& fold) {
+    if (fold.folded) {
+        glEnable(GL_FOG);
+        glColor4fv(fold.colour);
+    }
+}
+
+} // namespace
+
+bool drawChangesNothing() {
+    if (!pipelineSavings.skipInvisibleDraws) {
+        return false;
+    }
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    bool rgbZero = isZero(colour, 3);
+    bool alphaZero = isZero(colour + 3, 1);
+    if ((!rgbZero && !alphaZero) || !writesColourOnlyByAdding()) {
         return false;
     }
     rgbZero = rgbZero && fragmentKeepsZero(true);
@@ -152,6 +293,23 @@ bool drawChangesNothing() {
     glGetIntegerv(GL_BLEND_SRC_RGB, &src);
     glGetIntegerv(GL_BLEND_DST_RGB, &dst);
     return blendKeepsDestination(src, dst, rgbZero, alphaZero);
+}
+
+void drawCoveredBillboard(const TextureCoverage* coverage, const double* angle, const double* sx,
+                          const double* sy) {
+    setUpBillboard(angle, sx, sy);
+    if (drawChangesNothing()) {
+        return;
+    }
+    const FogFold fold = foldBillboardFog();
+    emitCoveredUnitQuad(coverage);
+    unfoldFog(fold);
+}
+
+void drawCoveredUnitQuad(const TextureCoverage* coverage) {
+    if (!drawChangesNothing()) {
+        emitCoveredUnitQuad(coverage);
+    }
 }
 
 void loadBillboardMatrix(const double* angle, const double* sx, const double* sy) {

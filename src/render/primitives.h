@@ -36,6 +36,17 @@ void drawBillboard(const double* angle, const double* sx, const double* sy);
 // The billboards' matrix set-up alone (facing, scale, rotation), for routines that draw their own
 // quad in its place.
 void loadBillboardMatrix(const double* angle, const double* sx, const double* sy);
+// drawBillboard of a texture whose coverage was measured (null: the whole quad). With
+// pipelineSavings.trimToCoverage it draws only the part of the quad where the texture can add
+// anything at the current colour, when the state makes dark fragments change nothing (blending
+// that keeps the destination for a colour of 0, fixed-function modulation, level 0 of the bound
+// texture with an identity texture matrix, no depth or stencil writes); with
+// pipelineSavings.foldBillboardFog black fog becomes part of the colour.
+struct TextureCoverage;
+void drawCoveredBillboard(const TextureCoverage* coverage, const double* angle, const double* sx,
+                          const double* sy);
+// The quad (-1, -1) .. (1, 1) at z = 0 with texture coordinates 0 .. 1, trimmed in the same way.
+void drawCoveredUnitQuad(const TextureCoverage* coverage);
 void drawBillboardTiled2(const double* angle, const double* sx, const double* sy);
 void drawBillboardTiled3(const double* angle, const double* sx, const double* sy);
 void drawBillboardUnrotated(const double* sx, const double* sy);

@@ -11,6 +11,7 @@
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
@@ -113,19 +114,6 @@ void placeCamera(DemoContext& ctx, double t) {
     glRotatef(static_cast<float>(turn), 0.0f, 0.0f, 1.0f);
 }
 
-void texturedUnitQuad() {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-1.0f, -1.0f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.0f, -1.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-1.0f, 1.0f, 0.0f);
-    glEnd();
-}
-
 // Two large faint planes turning in opposite directions, sliding towards -x after 36 s. Black
 // before 1 s, when they are not drawn: they would only write depth, and nothing after them tests
 // depth (the beams turn the test off).
@@ -148,7 +136,7 @@ void drawPlanes(DemoContext& ctx, const ContentFrame& f) {
         glRotatef(static_cast<float>((8.0 - 12.0 * k) * t + 100.0 * k + 12.0), 0.0f, 0.0f, 1.0f);
         const double size = 3.0 + 0.02 * k;
         glScalef(static_cast<float>(2.5 * size), static_cast<float>(1.3 * size), 2.0f);
-        texturedUnitQuad();
+        drawCoveredUnitQuad(textureCoverage(ctx, f.slotBase + kLogoPlanes));
         glPopMatrix();
     }
 }
@@ -351,6 +339,7 @@ void drawClouds(DemoContext& ctx, const ContentFrame& f) {
     bindTexture(ctx, f.slotBase + kLogoClouds);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
+    const TextureCoverage* coverage = textureCoverage(ctx, f.slotBase + kLogoClouds);
     seedRandom(4000);
     const double c35 = clamp01((t - 35.0) * 0.3);
     for (int i = 0; i < 48; ++i) {
@@ -369,7 +358,7 @@ void drawClouds(DemoContext& ctx, const ContentFrame& f) {
             glTranslatef(p.x, p.y, p.z);
             const double sx = 2.0 * r1 + 0.5;
             const double sy = r1 + 0.5;
-            drawBillboard(&angle, &sx, &sy);
+            drawCoveredBillboard(coverage, &angle, &sx, &sy);
             glPopMatrix();
         }
     }
@@ -379,6 +368,7 @@ void drawClouds(DemoContext& ctx, const ContentFrame& f) {
 void drawLamp(DemoContext& ctx, double t) {
     glDisable(GL_FOG);
     bindTexture(ctx, activeLogoScene->slot(kLogoBlob));
+    const TextureCoverage* coverage = textureCoverage(ctx, activeLogoScene->slot(kLogoBlob));
     const double h = easePulse(1.0 - clamp01((t - 30.0) * 0.1), 1.0);
     const double angle = 0.0;
     glPushMatrix();
@@ -386,13 +376,13 @@ void drawLamp(DemoContext& ctx, double t) {
     glTranslatef(0.0f, 17.2f, 4.0f);
     const double coreX = 2.4;
     const double coreY = 2.0;
-    drawBillboard(&angle, &coreX, &coreY);
+    drawCoveredBillboard(coverage, &angle, &coreX, &coreY);
     glPopMatrix();
     glPushMatrix();
     colour3(0.4 * h, 0.4 * h, 0.4 * h);
     glTranslatef(0.0f, 16.2f, 4.0f);
     const double halo = 4.0;
-    drawBillboard(&angle, &halo, &halo);
+    drawCoveredBillboard(coverage, &angle, &halo, &halo);
     glPopMatrix();
 }
 
@@ -409,7 +399,7 @@ void drawDarkening(DemoContext& ctx, double t) {
     glTranslatef(0.6f, 0.5f, static_cast<float>(0.2 - 0.3 * beamScatter));
     glRotatef(80.0f, 0.0f, 0.0f, 1.0f);
     glScalef(static_cast<float>(2.5 * 1.31), static_cast<float>(1.3 * 1.31), 2.0f);
-    texturedUnitQuad();
+    drawCoveredUnitQuad(textureCoverage(ctx, activeLogoScene->slot(kLogoPlanes)));
     glPopMatrix();
 }
 

@@ -11,6 +11,7 @@
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
@@ -146,6 +147,10 @@ void LogoScene::load(DemoContext& ctx) {
     ctx.loadTexture("textures/blob41b.jpg", slot(kLogoBlob));
     ctx.loadTexture("textures/clouds4.jpg", slot(kLogoClouds));
     ctx.loadTexture("textures/qrvr.jpg", slot(kLogoPlanes));
+    // Clouds, planes and the lamp are large faint additive quads of mostly dark textures.
+    for (const int32_t texture : {kLogoBlob, kLogoClouds, kLogoPlanes}) {
+        measureTextureCoverage(ctx, slot(texture));
+    }
     ctx.loadTextureWithAlpha("textures/tessalogo3.jpg", "textures/tessalogo3alpha.jpg",
                              slot(kLogoTexture));
     prepareShadowEffect(ctx, "cgeffects/vertex_projection_anisotropic.cpp",
