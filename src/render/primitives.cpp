@@ -195,9 +195,30 @@ void emitCoveredPolygon(const CoveragePolygon& polygon) {
     glEnd();
 }
 
+// Whether the unit quad lies on one side of the eye plane. The fog coordinate is the eye depth's
+// magnitude, interpolated between corners: across the plane it is not linear, and corners of a
+// smaller polygon would fog it differently.
+bool quadOnOneSideOfEye() {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    int behind = 0;
+    for (const float x : {-1.0f, 1.0f}) {
+        for (const float y : {-1.0f, 1.0f}) {
+            const float z = m[2] * x + m[6] * y + m[14];
+            const float w = m[3] * x + m[7] * y + m[15];
+            if (w <= 0.0f || z == 0.0f) {
+                return false;
+            }
+            behind += z < 0.0f ? 1 : 0;
+        }
+    }
+    return behind == 0 || behind == 4;
+}
+
 // The unit quad with the whole texture, or the part of it where the texture adds anything.
 void emitCoveredUnitQuad(const TextureCoverage* coverage) {
-    if (coverage == nullptr || !coverageTrimAllowed()) {
+    if (coverage == nullptr || !coverageTrimAllowed() ||
+        (glIsEnabled(GL_FOG) && !quadOnOneSideOfEye())) {
         emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
         return;
     }

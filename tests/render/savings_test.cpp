@@ -6,13 +6,16 @@
 #include "render/composite.h"
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
+#include "render/texture_coverage.h"
 #include "support/gl_context.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,6 +388,170 @@ TEST_F(SavingsTest, MergedCompositeAddsLayersAsDrawingThemOneByOne) {
         glDeleteTextures(1, &ctx.textureNames[slot]);
         ctx.textureNames[slot] = 0;
     }
+}
+
+// A soft blob with faint speckles on a black ground, like the cloud sprites.
+std::vector<unsigned char> cloudTexels(int size) {
+    std::vector<unsigned char> rgb(static_cast<size_t>(size) * size * 3);
+    unsigned seed = 3;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x - 0.45 * size) / (0.22 * size);
+            const double dy = (y - 0.55 * size) / (0.15 * size);
+            seed = seed * 1664525u + 1013904223u;
+            const int v = std::min(255, static_cast<int>(240.0 * std::exp(-(dx * dx + dy * dy))) +
+                                            static_cast<int>((seed >> 24) % 3));
+            unsigned char* t = &rgb[3 * (static_cast<size_t>(y) * size + x)];
+            t[0] = static_cast<unsigned char>(v);
+            t[1] = static_cast<unsigned char>(v * 3 / 4);
+            t[2] = static_cast<unsigned char>(v / 2);
+        }
+    }
+    return rgb;
+}
+
+GLuint fragmentsOf(const std::function<void()>& draw) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    draw();
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint count = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return count;
+}
+
+// Billboards and quads cut to their texture's coverage give the picture of the whole quad, with
+// fewer fragments; black fog folded into a billboard's colour gives the picture of fogging it.
+// Where the state lets dark fragments change something, the whole quad is drawn.
+TEST_F(SavingsTest, CoveredQuadsKeepThePictureWithFewerFragments) {
+    constexpr int kSize = 128;
+    const std::vector<unsigned char> texels = cloudTexels(kSize);
+    const TextureCoverage coverage = measureCoverage(texels.data(), kSize, kSize);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, kSize, kSize, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 texels.data());
+
+    struct Case {
+        const char* name;
+        GLenum src, dst;
+        float colour[3];
+        bool billboard;
+        void (*extra)();
+        bool trimmed;
+    };
+    const Case cases[] = {
+        {"additive, faint", GL_ONE, GL_ONE, {0.2f, 0.1f, 0.05f}, true, nullptr, true},
+        {"additive, very faint", GL_ONE, GL_ONE, {0.03f, 0.03f, 0.03f}, true, nullptr, true},
+        {"additive, full colour", GL_ONE, GL_ONE, {1.0f, 1.0f, 1.0f}, true, nullptr, false},
+        {"additive alpha", GL_SRC_ALPHA, GL_ONE, {0.1f, 0.1f, 0.1f}, true, nullptr, true},
+        {"darkening", GL_ZERO, GL_ONE_MINUS_SRC_COLOR, {0.1f, 0.1f, 0.1f}, false, nullptr, true},
+        {"multiplying", GL_ZERO, GL_SRC_COLOR, {0.5f, 0.5f, 0.5f}, false, nullptr, false},
+        {"black fog on a billboard",
+         GL_ONE,
+         GL_ONE,
+         {0.9f, 0.5f, 0.2f},
+         true,
+         [] {
+             const float black[4] = {0, 0, 0, 1};
+             glFogfv(GL_FOG_COLOR, black);
+             glFogi(GL_FOG_MODE, GL_EXP);
+             glFogf(GL_FOG_DENSITY, 5.0f);
+             glEnable(GL_FOG);
+         },
+         true},
+        {"black fog on a tilted quad",
+         GL_ONE,
+         GL_ONE,
+         {0.1f, 0.1f, 0.1f},
+         false,
+         [] {
+             const float black[4] = {0, 0, 0, 1};
+             glFogfv(GL_FOG_COLOR, black);
+             glFogi(GL_FOG_MODE, GL_EXP2);
+             glFogf(GL_FOG_DENSITY, 1.5f);
+             glEnable(GL_FOG);
+         },
+         true},
+        {"black fog on a quad through the eye plane",
+         GL_ONE,
+         GL_ONE,
+         {0.1f, 0.1f, 0.1f},
+         false,
+         [] {
+             const float black[4] = {0, 0, 0, 1};
+             glFogfv(GL_FOG_COLOR, black);
+             glFogi(GL_FOG_MODE, GL_EXP);
+             glFogf(GL_FOG_DENSITY, 3.0f);
+             glEnable(GL_FOG);
+             glTranslatef(0.0f, 0.0f, 0.5f);
+         },
+         false},
+        {"depth writes",
+         GL_ONE,
+         GL_ONE,
+         {0.1f, 0.1f, 0.1f},
+         true,
+         [] { glEnable(GL_DEPTH_TEST); },
+         false},
+        {"texture added",
+         GL_ONE,
+         GL_ONE,
+         {0.1f, 0.1f, 0.1f},
+         true,
+         [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture pictures[2];
+        GLuint fragments[2] = {0, 0};
+        for (int trim = 0; trim < 2; ++trim) {
+            pipelineSavings.trimToCoverage = trim == 1;
+            pipelineSavings.foldBillboardFog = trim == 1;
+            clearToGrey();
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glEnable(GL_BLEND);
+            glBlendFunc(c.src, c.dst);
+            glColor4f(c.colour[0], c.colour[1], c.colour[2], 0.8f);
+            glLoadIdentity();
+            glTranslatef(0.1f, -0.05f, -0.55f);
+            if (c.extra != nullptr) {
+                c.extra();
+            }
+            fragments[trim] = fragmentsOf([&] {
+                if (c.billboard) {
+                    const double angle = 25.0, sx = 1.3, sy = 0.9;
+                    drawCoveredBillboard(&coverage, &angle, &sx, &sy);
+                } else {
+                    glRotatef(30.0f, 1.0f, 0.0f, 0.0f);
+                    glScalef(1.2f, 0.9f, 1.0f);
+                    drawCoveredUnitQuad(&coverage);
+                }
+            });
+            pictures[trim] = readPicture(width(), height());
+            glDisable(GL_FOG);
+            glDisable(GL_DEPTH_TEST);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        }
+        const Difference d = compare(pictures[0], pictures[1]);
+        EXPECT_LE(d.largest, 1);
+        EXPECT_GT(d.identical, 0.999);
+        if (c.trimmed) {
+            EXPECT_LT(fragments[1], fragments[0] * 0.9);
+        } else {
+            EXPECT_EQ(fragments[1], fragments[0]);
+        }
+    }
+    pipelineSavings = PipelineSavings{};
+    glDeleteTextures(1, &texture);
 }
 
 } // namespace
