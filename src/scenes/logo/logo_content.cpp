@@ -114,6 +114,19 @@ void placeCamera(DemoContext& ctx, double t) {
     glRotatef(static_cast<float>(turn), 0.0f, 0.0f, 1.0f);
 }
 
+void texturedUnitQuad() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glEnd();
+}
+
 // Two large faint planes turning in opposite directions, sliding towards -x after 36 s. Black
 // before 1 s, when they are not drawn: they would only write depth, and nothing after them tests
 // depth (the beams turn the test off).
@@ -136,7 +149,9 @@ void drawPlanes(DemoContext& ctx, const ContentFrame& f) {
         glRotatef(static_cast<float>((8.0 - 12.0 * k) * t + 100.0 * k + 12.0), 0.0f, 0.0f, 1.0f);
         const double size = 3.0 + 0.02 * k;
         glScalef(static_cast<float>(2.5 * size), static_cast<float>(1.3 * size), 2.0f);
-        drawCoveredUnitQuad(textureCoverage(ctx, f.slotBase + kLogoPlanes));
+        // Not cut to the texture's coverage: the planes lie in one plane and write depth, so the
+        // first one's depth decides, fragment by fragment, where the second one shows.
+        texturedUnitQuad();
         glPopMatrix();
     }
 }
@@ -479,7 +494,9 @@ void drawLogoScene(DemoContext& ctx) {
     drawBeams(ctx, f);
     itemEnded("beams");
     drawHeadDots(ctx, f);
+    itemEnded("dots");
     drawSparks(f);
+    itemEnded("sparks");
     drawCurtains(f);
     itemEnded("dots, sparks, curtains");
     drawClouds(ctx, f);

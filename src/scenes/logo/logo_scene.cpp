@@ -79,6 +79,7 @@ void composeCopyAndGlow(LogoScene& scene, DemoContext& ctx, double t, double g) 
         layer.sy = 1.3;
     }
     drawCompositeLayers(ctx, layers, 3);
+    itemEnded("composite layers");
 
     glPushMatrix();
     bindTexture(ctx, scene.slot(kLogoGlowA));
@@ -200,6 +201,7 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     restoreWindowProjection(ctx, target);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
+    itemEnded("window clear");
 
     glPushMatrix();
     setSceneCamera(*this, ctx, t);
