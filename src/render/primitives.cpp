@@ -648,8 +648,72 @@ bool drawStripInOnePass(int32_t size, const std::vector<float>& offsets, float e
 
 } // namespace
 
-void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
-                         int32_t first, int32_t last, const double* amplitude, int32_t period) {
+namespace {
+
+// The window pixels around the part of the strip whose texture coordinates fall in the bounding
+// box of `polygon`, a pixel wider on every side; false when the strip is not wholly in front of
+// the viewer. Strip row offset o puts texture coordinate (u, v) at x = o + 2 u / extentU - 1,
+// y = 2 v / extentV - 1.
+bool coveredStripBox(const CoveragePolygon& polygon, const std::vector<float>& offsets,
+                     float extentU, float extentV, PixelBox& box) {
+    const auto us = std::minmax_element(polygon.u, polygon.u + polygon.corners);
+    const auto vs = std::minmax_element(polygon.v, polygon.v + polygon.corners);
+    const auto shift = std::minmax_element(offsets.begin(), offsets.end());
+    const double left = *shift.first + 2.0 * *us.first / extentU - 1.0;
+    const double right = *shift.second + 2.0 * *us.second / extentU - 1.0;
+    const double bottom = 2.0 * *vs.first / extentV - 1.0;
+    const double top = 2.0 * *vs.second / extentV - 1.0;
+    GLdouble modelview[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double xLow = 1e30;
+    double xHigh = -1e30;
+    double yLow = 1e30;
+    double yHigh = -1e30;
+    for (const double x : {left, right}) {
+        for (const double y : {bottom, top}) {
+            double eye[4];
+            double clip[4];
+            for (int r = 0; r < 4; ++r) {
+                eye[r] = modelview[r] * x + modelview[4 + r] * y + modelview[12 + r];
+            }
+            for (int r = 0; r < 4; ++r) {
+                clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] +
+                          projection[8 + r] * eye[2] + projection[12 + r] * eye[3];
+            }
+            if (!(clip[3] > 0.0)) {
+                return false;
+            }
+            const double wx = viewport[0] + (clip[0] / clip[3] + 1.0) * 0.5 * viewport[2];
+            const double wy = viewport[1] + (clip[1] / clip[3] + 1.0) * 0.5 * viewport[3];
+            xLow = std::min(xLow, wx);
+            xHigh = std::max(xHigh, wx);
+            yLow = std::min(yLow, wy);
+            yHigh = std::max(yHigh, wy);
+        }
+    }
+    // A part of a plane in front of the viewer projects inside its corners' bounding box.
+    constexpr double kLimit = 1e6;
+    box = {static_cast<int>(std::floor(std::max(xLow, -kLimit))) - 1,
+           static_cast<int>(std::floor(std::max(yLow, -kLimit))) - 1,
+           static_cast<int>(std::ceil(std::min(xHigh, kLimit))) + 1,
+           static_cast<int>(std::ceil(std::min(yHigh, kLimit))) + 1};
+    return true;
+}
+
+void drawStripBody(int32_t size, const std::vector<float>& offsets, float extentU, float extentV) {
+    if (singlePassStripUsable(size) && drawStripInOnePass(size, offsets, extentU, extentV)) {
+        return;
+    }
+    drawStripRows(size, offsets, extentU, extentV);
+}
+
+void drawStrip(const TextureCoverage* coverage, int32_t size, const double* sx, const double* sy,
+               const float* samples, int32_t first, int32_t last, const double* amplitude,
+               int32_t period) {
     setUpBillboard(nullptr, sx, sy);
     if (drawChangesNothing()) {
         return;
@@ -659,10 +723,47 @@ void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const
     stripExtent(size, extentU, extentV);
     std::vector<float> offsets;
     stripRowOffsets(size, samples, first, last, *amplitude, period, offsets);
-    if (singlePassStripUsable(size) && drawStripInOnePass(size, offsets, extentU, extentV)) {
+    PixelBox covered;
+    if (coverage == nullptr || size < 1 || !coverageTrimAllowed()) {
+        drawStripBody(size, offsets, extentU, extentV);
         return;
     }
-    drawStripRows(size, offsets, extentU, extentV);
+    const CoveragePolygon& polygon = coverageWithin(*coverage, texelLimitOfCurrentColour());
+    if (polygon.corners < 3) {
+        return; // the texture adds nothing anywhere
+    }
+    if (!coveredStripBox(polygon, offsets, extentU, extentV, covered)) {
+        drawStripBody(size, offsets, extentU, extentV);
+        return;
+    }
+    // Every pixel inside the narrowed scissor box is drawn as before; the others add nothing.
+    const PixelBox box = intersect(drawableBox(), covered);
+    if (box.empty()) {
+        return;
+    }
+    const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    glEnable(GL_SCISSOR_TEST);
+    drawStripBody(size, offsets, extentU, extentV);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissorWasOn) {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+} // namespace
+
+void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
+                         int32_t first, int32_t last, const double* amplitude, int32_t period) {
+    drawStrip(nullptr, size, sx, sy, samples, first, last, amplitude, period);
+}
+
+void drawCoveredWavyScreenStrip(const TextureCoverage* coverage, int32_t size, const double* sx,
+                                const double* sy, const float* samples, int32_t first, int32_t last,
+                                const double* amplitude, int32_t period) {
+    drawStrip(coverage, size, sx, sy, samples, first, last, amplitude, period);
 }
 
 namespace {

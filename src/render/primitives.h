@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct TextureCoverage;
+
 // Texture extents of a screen copy in the 1024 x 1024 copy texture.
 constexpr float kScreenCopyU = 0.78125f;   // 800 / 1024
 constexpr float kScreenCopyV = 0.5859375f; // 600 / 1024
@@ -42,7 +44,6 @@ void loadBillboardMatrix(const double* angle, const double* sx, const double* sy
 // that keeps the destination for a colour of 0, fixed-function modulation, level 0 of the bound
 // texture with an identity texture matrix, no depth or stencil writes); with
 // pipelineSavings.foldBillboardFog black fog becomes part of the colour.
-struct TextureCoverage;
 void drawCoveredBillboard(const TextureCoverage* coverage, const double* angle, const double* sx,
                           const double* sy);
 // The quad (-1, -1) .. (1, 1) at z = 0 with texture coordinates 0 .. 1, trimmed in the same way.
@@ -62,6 +63,13 @@ void drawScreenCopyBillboard(int32_t size, const double* angle, const double* sx
 // their band with a built-in program, so every pixel is shaded once; otherwise a quad strip.
 void drawWavyScreenStrip(int32_t size, const double* sx, const double* sy, const float* samples,
                          int32_t first, int32_t last, const double* amplitude, int32_t period);
+// drawWavyScreenStrip of a texture whose coverage was measured: with
+// pipelineSavings.trimToCoverage (and the state drawCoveredBillboard asks for) the scissor box is
+// narrowed to the window rectangle around the rows and columns where the texture can add anything
+// at the current colour. Every pixel inside it is drawn as before.
+void drawCoveredWavyScreenStrip(const TextureCoverage* coverage, int32_t size, const double* sx,
+                                const double* sy, const float* samples, int32_t first, int32_t last,
+                                const double* amplitude, int32_t period);
 
 // A quad facing the eye between a and b. With ownBatch false the caller has opened a GL_QUADS
 // batch and draws many beams in it.

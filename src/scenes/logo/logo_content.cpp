@@ -468,7 +468,8 @@ void drawLogoStrip(DemoContext& ctx, const ContentFrame& f) {
         const double sx = 0.75;
         const double sy = 0.9;
         const double amplitude = 7.5 * shake;
-        drawWavyScreenStrip(512, &sx, &sy, f.spectrum, 50, 150, &amplitude, 3000);
+        drawCoveredWavyScreenStrip(textureCoverage(ctx, f.slotBase + kLogoTexture), 512, &sx, &sy,
+                                   f.spectrum, 50, 150, &amplitude, 3000);
     }
 }
 

@@ -106,12 +106,14 @@ void composeLogo(LogoScene& scene, DemoContext& ctx, double t) {
     const double sy = 0.9;
     if (la > 0.01) {
         const double amplitude = 37.5 * s;
-        drawWavyScreenStrip(512, &sx, &sy, scene.inputs.spectrum, 50, 150, &amplitude, 3000);
+        drawCoveredWavyScreenStrip(textureCoverage(ctx, scene.slot(kLogoTexture)), 512, &sx, &sy,
+                                   scene.inputs.spectrum, 50, 150, &amplitude, 3000);
     }
     colour4(0.2, 0.5, 0.1, la);
     if (la > 0.01) {
         const double amplitude = 630.0 * s;
-        drawWavyScreenStrip(512, &sx, &sy, scene.inputs.spectrum, 50, 150, &amplitude, 20);
+        drawCoveredWavyScreenStrip(textureCoverage(ctx, scene.slot(kLogoTexture)), 512, &sx, &sy,
+                                   scene.inputs.spectrum, 50, 150, &amplitude, 20);
     }
     glPopMatrix();
     glPopMatrix();
@@ -148,12 +150,13 @@ void LogoScene::load(DemoContext& ctx) {
     ctx.loadTexture("textures/blob41b.jpg", slot(kLogoBlob));
     ctx.loadTexture("textures/clouds4.jpg", slot(kLogoClouds));
     ctx.loadTexture("textures/qrvr.jpg", slot(kLogoPlanes));
-    // Clouds, planes and the lamp are large faint additive quads of mostly dark textures.
-    for (const int32_t texture : {kLogoBlob, kLogoClouds, kLogoPlanes}) {
-        measureTextureCoverage(ctx, slot(texture));
-    }
     ctx.loadTextureWithAlpha("textures/tessalogo3.jpg", "textures/tessalogo3alpha.jpg",
                              slot(kLogoTexture));
+    // Clouds, the lamp and the darkening are large quads of mostly dark textures; the logo fills
+    // a fifth of its texture's rows.
+    for (const int32_t texture : {kLogoBlob, kLogoClouds, kLogoPlanes, kLogoTexture}) {
+        measureTextureCoverage(ctx, slot(texture));
+    }
     prepareShadowEffect(ctx, "cgeffects/vertex_projection_anisotropic.cpp",
                         "cgeffects/fragment_projection_anisotropic.cpp", "meshes/lighttest.3ds",
                         kLogoMeshSlot, slot(kLogoDepth), 512, slot(kLogoProjectorProgram));
