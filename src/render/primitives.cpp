@@ -176,11 +176,7 @@ bool coverageTrimAllowed() {
 int32_t texelLimitOfCurrentColour() {
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
-    double peak = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        peak = std::max(peak, std::clamp(static_cast<double>(colour[i]), 0.0, 1.0));
-    }
-    return static_cast<int32_t>(std::min(255.0, 0.45 * 255.0 / (255.0 * peak + 1.0)));
+    return coverageTexelLimit(colour);
 }
 
 void emitCoveredPolygon(const CoveragePolygon& polygon) {
@@ -314,6 +310,18 @@ bool drawChangesNothing() {
     glGetIntegerv(GL_BLEND_SRC_RGB, &src);
     glGetIntegerv(GL_BLEND_DST_RGB, &dst);
     return blendKeepsDestination(src, dst, rgbZero, alphaZero);
+}
+
+bool coverageTrimUsable() {
+    return coverageTrimAllowed();
+}
+
+int32_t coverageTexelLimit(const float rgb[3]) {
+    double peak = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        peak = std::max(peak, std::clamp(static_cast<double>(rgb[i]), 0.0, 1.0));
+    }
+    return static_cast<int32_t>(std::min(255.0, 0.45 * 255.0 / (255.0 * peak + 1.0)));
 }
 
 void drawCoveredBillboard(const TextureCoverage* coverage, const double* angle, const double* sx,

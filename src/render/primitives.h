@@ -48,6 +48,13 @@ void drawCoveredBillboard(const TextureCoverage* coverage, const double* angle, 
                           const double* sy);
 // The quad (-1, -1) .. (1, 1) at z = 0 with texture coordinates 0 .. 1, trimmed in the same way.
 void drawCoveredUnitQuad(const TextureCoverage* coverage);
+// Whether the current state lets a quad of the bound texture be cut to the texture's coverage, as
+// drawCoveredBillboard asks; for scenes that batch their own sprites, once per batch.
+bool coverageTrimUsable();
+// The largest texel value that a sprite colour turns into a fragment value of 0 in every
+// channel, with a margin for the rasteriser's 8-bit colour and rounding: v (255 c + 1) / 255
+// stays below 0.45 of a level for the brightest channel c.
+int32_t coverageTexelLimit(const float rgb[3]);
 void drawBillboardTiled2(const double* angle, const double* sx, const double* sy);
 void drawBillboardTiled3(const double* angle, const double* sx, const double* sy);
 void drawBillboardUnrotated(const double* sx, const double* sy);

@@ -6,6 +6,7 @@
 #include "framework/handover.h"
 #include "render/camera.h"
 #include "render/effects.h"
+#include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/twirl/twirl_scene.h"
 
@@ -198,6 +199,34 @@ TEST_F(TwirlSceneTest, FramesAtKeyTimesShowContentDifferAndRepeat) {
     for (const double t : {20.0, 40.0}) {
         playOverTo(*again, t, kFps);
         EXPECT_TRUE(frame() == frames[t]) << "t = " << t;
+    }
+}
+
+// Cloud and star-burst sprites cut to where their texture adds anything, and billboard fog folded
+// into the colour, keep the picture: frames with and without those savings are within a few
+// levels, all but a few values in a hundred thousand identical.
+TEST_F(TwirlSceneTest, CoveredSpritesKeepThePicture) {
+    const double times[] = {10.0, 25.0, 45.0}; // rising clouds and bursts, drifting, late drift
+    std::vector<Frame> frames[2];
+    for (int covered = 0; covered < 2; ++covered) {
+        pipelineSavings = PipelineSavings{};
+        pipelineSavings.trimToCoverage = covered == 1;
+        pipelineSavings.foldBillboardFog = covered == 1;
+        auto scene = loadedScene();
+        for (const double t : times) {
+            jumpTo(*scene, t);
+            renderOver(*scene, 0.5);
+            renderOver(*scene, 0.5);
+            frames[covered].push_back(frame());
+        }
+    }
+    pipelineSavings = PipelineSavings{};
+    for (size_t i = 0; i < std::size(times); ++i) {
+        const auto d = scenetest::compareFrames(frames[0][i], frames[1][i]);
+        // Up to fifty sprites overlap, each cut into a fan whose interpolation may round a
+        // texel a level apart from the whole quad's: a few values differ by up to 3.
+        EXPECT_LE(d.largest, 3) << "t = " << times[i];
+        EXPECT_GT(d.identical, 0.9999) << "t = " << times[i];
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gpu_programs.h"
 #include "render/camera.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/render_target.h"
 #include "scenes/water/tapered_tube.h"
 #include "scenes/water/water_layers.h"
@@ -356,6 +357,31 @@ TEST_F(WaterSceneTest, NothingIsDrawnAfterTheEnd) {
     const Frame after = frame();
     EXPECT_EQ(busyShare(after), 0.0) << "the window is untouched";
     EXPECT_NEAR(rowStats(after, 0, 600).mean, 127.5, 1.0);
+}
+
+// Cloud and glow sprites cut to where their texture adds anything keep the picture: frames with
+// and without the saving are within 2 levels, nearly every value identical.
+TEST_F(WaterSceneTest, CoveredSpritesKeepThePicture) {
+    const double times[] = {8.0, 66.0, 80.0}; // cloud ring and glow, music-box clouds, tips
+    std::vector<Frame> frames[2];
+    for (int covered = 0; covered < 2; ++covered) {
+        pipelineSavings = PipelineSavings{};
+        pipelineSavings.trimToCoverage = covered == 1;
+        pipelineSavings.foldBillboardFog = covered == 1;
+        auto scene = loadedScene();
+        for (const double t : times) {
+            scene->clockSum = scene->localTime = t;
+            previewFrame(*scene, 0.5);
+            previewFrame(*scene, 0.5);
+            frames[covered].push_back(frame());
+        }
+    }
+    pipelineSavings = PipelineSavings{};
+    for (size_t i = 0; i < std::size(times); ++i) {
+        const auto d = scenetest::compareFrames(frames[0][i], frames[1][i]);
+        EXPECT_LE(d.largest, 2) << "t = " << times[i];
+        EXPECT_GT(d.identical, 0.9999) << "t = " << times[i];
+    }
 }
 
 } // namespace

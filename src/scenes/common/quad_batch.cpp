@@ -1,5 +1,8 @@
 #include "scenes/common/quad_batch.h"
 
+#include "render/primitives.h"
+#include "render/texture_coverage.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -63,6 +66,31 @@ void QuadBatch::draw() const {
 
 void QuadBatch::drawInEyeSpace() const {
     VertexBatch::drawInEyeSpace(GL_QUADS);
+}
+
+void addCoveredQuad(VertexBatch& triangles, const Vector3 corners[4], const float rgba[4],
+                    const TextureCoverage* coverage) {
+    // A point of the parallelogram at texture coordinates (u, v).
+    auto at = [&](float u, float v) {
+        return add(corners[0], add(scale(subtract(corners[1], corners[0]), u),
+                                   scale(subtract(corners[3], corners[0]), v)));
+    };
+    auto vertex = [&](float u, float v) {
+        triangles.add(at(u, v), u, v, rgba[0], rgba[1], rgba[2], rgba[3]);
+    };
+    if (coverage == nullptr) {
+        for (const int k : {0, 1, 2, 0, 2, 3}) {
+            triangles.add(corners[k], kCornerTexCoords[2 * k], kCornerTexCoords[2 * k + 1], rgba[0],
+                          rgba[1], rgba[2], rgba[3]);
+        }
+        return;
+    }
+    const CoveragePolygon& polygon = coverageWithin(*coverage, coverageTexelLimit(rgba));
+    for (int32_t i = 1; i + 1 < polygon.corners; ++i) {
+        vertex(polygon.u[0], polygon.v[0]);
+        vertex(polygon.u[i], polygon.v[i]);
+        vertex(polygon.u[i + 1], polygon.v[i + 1]);
+    }
 }
 
 ViewMatrix ViewMatrix::current() {

@@ -39,6 +39,15 @@ struct QuadBatch : VertexBatch {
     void drawInEyeSpace() const;
 };
 
+struct TextureCoverage;
+
+// Appends the quad QuadBatch::add would (corners in drawing order, texture coordinates (0, 0) ..
+// (1, 1) over a parallelogram) as triangles; with a coverage (null: the whole quad) only the part
+// where the texture adds anything at the quad's colour. Ask coverageTrimUsable() for the state
+// first. Draw the batch with GL_TRIANGLES.
+void addCoveredQuad(VertexBatch& triangles, const Vector3 corners[4], const float rgba[4],
+                    const TextureCoverage* coverage);
+
 // The modelview matrix as GL holds it now (column-major).
 struct ViewMatrix {
     float m[16];

@@ -13,6 +13,7 @@
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/quad_batch.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/twirl/twirl_scene.h"
@@ -217,11 +218,12 @@ void drawStarBurst(DemoContext& ctx, double t) {
         const double angleB = -15.0 * t;
         const double sizeA = 11.0;
         const double sizeB = 9.0;
+        const TextureCoverage* coverage = textureCoverage(ctx, kTwirlStarBurst);
         glPushMatrix();
-        drawBillboard(&angleA, &sizeA, &sizeA);
+        drawCoveredBillboard(coverage, &angleA, &sizeA, &sizeA);
         glPopMatrix();
         glPushMatrix();
-        drawBillboard(&angleB, &sizeB, &sizeB);
+        drawCoveredBillboard(coverage, &angleB, &sizeB, &sizeB);
         glPopMatrix();
     }
     glDepthMask(GL_TRUE);

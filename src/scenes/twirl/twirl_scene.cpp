@@ -11,6 +11,7 @@
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
@@ -260,6 +261,10 @@ void TwirlScene::loadTextures(DemoContext& ctx) {
     ctx.loadTexture("textures/envmap5a.jpg", kTwirlEnvironment);
     ctx.loadTextureWithAlpha("textures/leaf.jpg", "textures/leafa.jpg", kTwirlLeaf);
     ctx.loadTexture("meshes/holes.jpg", kTwirlHoles);
+    // The clouds and the star bursts are large faint additive sprites of mostly dark textures.
+    for (const int32_t slot : {kTwirlClouds, kTwirlStarBurst}) {
+        measureTextureCoverage(ctx, slot);
+    }
 }
 
 void TwirlScene::load(DemoContext& ctx) {

@@ -8,6 +8,7 @@
 #include "render/particles.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/quad_batch.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/twirl/twirl_scene.h"
@@ -38,6 +39,18 @@ QuadBatch& sharedBatch() {
     return batch;
 }
 
+// Cloud sprites as triangles, each cut to where the cloud texture adds anything at its colour
+// when the state allows it.
+VertexBatch& sharedTriangles() {
+    static VertexBatch batch;
+    batch.clear();
+    return batch;
+}
+
+const TextureCoverage* usableCoverage(DemoContext& ctx, int32_t slot) {
+    return coverageTrimUsable() ? textureCoverage(ctx, slot) : nullptr;
+}
+
 void texturedWith(DemoContext& ctx, int32_t slot) {
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, slot);
@@ -58,7 +71,8 @@ void drawRisingClouds(DemoContext& ctx, const TwirlFrame& frame) {
     }
     texturedWith(ctx, kTwirlClouds);
     const ViewMatrix view = ViewMatrix::current();
-    QuadBatch& batch = sharedBatch();
+    VertexBatch& batch = sharedTriangles();
+    const TextureCoverage* coverage = usableCoverage(ctx, kTwirlClouds);
     const double tint = (0.2 + 0.8 * clamp01((t - 31.0) * 0.3)) * d2;
     for (int k = 0; k < 50; ++k) {
         const double r1 = randomUnit();
@@ -77,10 +91,10 @@ void drawRisingClouds(DemoContext& ctx, const TwirlFrame& frame) {
             Vector3 corners[4];
             billboardCorners(view, position, 360.0 * r5 + (50.0 - 100.0 * r6) * t, 3.0, 3.0,
                              corners);
-            batch.add(corners, rgba);
+            addCoveredQuad(batch, corners, rgba, coverage);
         }
     }
-    batch.drawInEyeSpace();
+    batch.drawInEyeSpace(GL_TRIANGLES);
 }
 
 void drawDustPoints(DemoContext& ctx, const TwirlFrame& frame) {
@@ -128,7 +142,8 @@ void drawDriftingClouds(DemoContext& ctx, const TwirlFrame& frame) {
     const bool late = t > 38.0;
     const double size = late ? 8.0 : 6.0;
     const ViewMatrix view = ViewMatrix::current();
-    QuadBatch& batch = sharedBatch();
+    VertexBatch& batch = sharedTriangles();
+    const TextureCoverage* coverage = usableCoverage(ctx, kTwirlClouds);
     for (int k = 0; k < 50; ++k) {
         const double r1 = randomUnit();
         const double r2 = randomUnit();
@@ -145,10 +160,10 @@ void drawDriftingClouds(DemoContext& ctx, const TwirlFrame& frame) {
         if (!skipBlankDraw(a)) {
             Vector3 corners[4];
             billboardCorners(view, position, (0.4 * r5 - 0.2) * t * 180.0, size, size, corners);
-            batch.add(corners, rgba);
+            addCoveredQuad(batch, corners, rgba, coverage);
         }
     }
-    batch.drawInEyeSpace();
+    batch.drawInEyeSpace(GL_TRIANGLES);
 }
 
 void drawRopeBlobs(DemoContext& ctx, const TwirlFrame& frame) {

@@ -11,6 +11,7 @@
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/water/tapered_tube.h"
 #include "scenes/water/water_late_layers.h"
@@ -66,10 +67,16 @@ void identityTextureMatrix() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void billboardAt(const Vector3& at, double angle, double sx, double sy) {
+// With the coverage of the bound texture, only where the texture adds anything.
+void billboardAt(const Vector3& at, double angle, double sx, double sy,
+                 const TextureCoverage* coverage = nullptr) {
     glPushMatrix();
     glTranslatef(at.x, at.y, at.z);
-    drawBillboard(&angle, &sx, &sy);
+    if (coverage != nullptr) {
+        drawCoveredBillboard(coverage, &angle, &sx, &sy);
+    } else {
+        drawBillboard(&angle, &sx, &sy);
+    }
     glPopMatrix();
 }
 
@@ -134,6 +141,7 @@ void drawClouds(DemoContext& ctx, double t) {
     }
     colour3(0.012 * b, 0.045 * b, 0.06 * b * b);
     const double spin = std::max(t - 55.0, 0.0);
+    const TextureCoverage* clouds = textureCoverage(ctx, kWaterClouds);
     for (int32_t i = 0; i < kCloudCount; ++i) {
         Vector3 v;
         randomVector(v);
@@ -144,7 +152,7 @@ void drawClouds(DemoContext& ctx, double t) {
             v = add(v, Vector3(0.0f, 0.0f, 27.0f));
         }
         const double a = 2.0 * randomUnit() - 1.0;
-        billboardAt(v, 60.0 * randomUnit() - 30.0 + 18.0 * a * spin, 9.0, 9.0);
+        billboardAt(v, 60.0 * randomUnit() - 30.0 + 18.0 * a * spin, 9.0, 9.0, clouds);
     }
 }
 
@@ -158,9 +166,9 @@ void drawGlowBlob(DemoContext& ctx, double t) {
         bindTexture(ctx, kWaterBlob);
         const Vector3 at(-30.0f, 0.0f, 20.4f);
         colour4(m * m, 0.6 * m * m, 0.3 * m * m, 1.0);
-        billboardAt(at, 0.0, 6.0, 6.0);
+        billboardAt(at, 0.0, 6.0, 6.0, textureCoverage(ctx, kWaterBlob));
         colour4(0.3 * m, 0.2 * m, 0.1 * m, 1.0);
-        billboardAt(at, 0.0, 14.0, 14.0);
+        billboardAt(at, 0.0, 14.0, 14.0, textureCoverage(ctx, kWaterBlob));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "render/passes.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/water/shaded_cube.h"
 #include "scenes/water/water_scene.h"
@@ -435,7 +436,7 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
             glTranslatef(centre.x, centre.y, centre.z);
             const double angle = 360.0 * randomUnit();
             const double size = 9.0;
-            drawBillboard(&angle, &size, &size);
+            drawCoveredBillboard(textureCoverage(ctx, kWaterClouds), &angle, &size, &size);
             glPopMatrix();
         }
     }

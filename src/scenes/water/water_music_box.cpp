@@ -16,6 +16,7 @@
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/water/water_late_layers.h"
 #include "scenes/water/water_scene.h"
@@ -81,10 +82,16 @@ void identityTextureMatrix() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void billboardAt(const Vector3& at, double angle, double sx, double sy) {
+// With the coverage of the bound texture, only where the texture adds anything.
+void billboardAt(const Vector3& at, double angle, double sx, double sy,
+                 const TextureCoverage* coverage = nullptr) {
     glPushMatrix();
     glTranslatef(at.x, at.y, at.z);
-    drawBillboard(&angle, &sx, &sy);
+    if (coverage != nullptr) {
+        drawCoveredBillboard(coverage, &angle, &sx, &sy);
+    } else {
+        drawBillboard(&angle, &sx, &sy);
+    }
     glPopMatrix();
 }
 
@@ -286,7 +293,8 @@ double drawRisingCluster(DemoContext& ctx, double t) {
             Vector3 v;
             randomVector(v);
             const Vector3 at = add(scale(v, 11.0f), vec(0.0, 0.0, 58.0 + rise));
-            billboardAt(at, 60.0 * randomUnit() - 30.0, 10.0, 10.0);
+            billboardAt(at, 60.0 * randomUnit() - 30.0, 10.0, 10.0,
+                        textureCoverage(ctx, kWaterClouds));
         }
     }
     glDepthMask(GL_TRUE);
@@ -332,7 +340,8 @@ void drawCloudRing(DemoContext& ctx, double t) {
         v.z *= static_cast<float>(1.0 + stretch);
         v = add(scale(v, 38.0f), Vector3(0.0f, 0.0f, 67.0f));
         const double a = 2.0 * randomUnit() - 1.0;
-        billboardAt(v, 60.0 * randomUnit() - 30.0 + 18.0 * a * spin, 12.0, 12.0);
+        billboardAt(v, 60.0 * randomUnit() - 30.0 + 18.0 * a * spin, 12.0, 12.0,
+                    textureCoverage(ctx, kWaterClouds));
     }
     glDepthMask(GL_TRUE);
 }

@@ -11,6 +11,7 @@
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "render/texture_coverage.h"
 #include "scenes/common/scene_helpers.h"
 #include "scenes/water/water_late_layers.h"
 #include "scenes/water/water_layers.h"
@@ -152,6 +153,10 @@ void WaterScene::load(DemoContext& ctx) {
     ctx.loadTexture("meshes/envmap5a.jpg", kWaterEnvironment);
     ctx.loadTexture("textures/clouds4.jpg", kWaterClouds);
     ctx.loadTexture("textures/faces.jpg", kWaterFaces);
+    // Clouds and glows are large faint additive sprites of mostly dark textures.
+    for (const int32_t slot : {kWaterBlob, kWaterClouds}) {
+        measureTextureCoverage(ctx, slot);
+    }
 
     ctx.loadMesh(kWaterMeshHolder, 1.0, "meshes/waterholder.3ds");
     ctx.loadMesh(kWaterMeshGroundPiece, 1.0, "meshes/second-1.3ds");
