@@ -98,7 +98,7 @@ std::string vertexSource(int32_t count) {
 // times the alpha for the alpha blend with the blend's own 8-bit product; a layer smaller than
 // the quad adds only inside its own texture extent.
 std::string fragmentSource(const std::vector<CompositeLayer>& layers, double sx, double sy) {
-    std::string s = "#version 120\n";
+    std::string s = "#version 130\n";
     for (size_t i = 0; i < layers.size(); ++i) {
         const std::string n = std::to_string(i);
         s += "uniform sampler2D layer" + n + ";\nuniform vec4 colour" + n + ";\n";
@@ -107,13 +107,10 @@ std::string fragmentSource(const std::vector<CompositeLayer>& layers, double sx,
         }
     }
     // The blend stage turns a fragment into 8 bits as x * 255/256 in single precision rounded to
-    // the nearest 1/256, ties to even; doing the same per layer keeps the sum exact.
+    // the nearest 1/256, ties to even; doing the same per layer keeps the sum exact. roundEven
+    // (GLSL 1.30) is one instruction where the floor-and-compare form of 1.20 took a dozen.
     s += "vec4 levels(vec4 x) {\n"
-         "    vec4 y = clamp(x, 0.0, 1.0) * (255.0 / 256.0) * 256.0;\n"
-         "    vec4 f = floor(y);\n"
-         "    vec4 r = y - f;\n"
-         "    return f + vec4(greaterThan(r, vec4(0.5))) + vec4(equal(r, vec4(0.5))) * mod(f, "
-         "2.0);\n"
+         "    return roundEven(clamp(x, 0.0, 1.0) * (255.0 / 256.0) * 256.0);\n"
          "}\n"
          "void main() {\n    vec3 sum = vec3(0.0);\n";
     for (size_t i = 0; i < layers.size(); ++i) {
