@@ -218,7 +218,14 @@ void emitCoveredUnitQuad(const TextureCoverage* coverage) {
         emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
         return;
     }
-    emitCoveredPolygon(coverageWithin(*coverage, texelLimitOfCurrentColour()));
+    // At a colour so bright that only black texels could go, the cut would gain little, and the
+    // fan's own rounding of texture coordinates would show at full strength.
+    const int32_t limit = texelLimitOfCurrentColour();
+    if (limit < kLeastCoverageCutLimit) {
+        emitQuad(0.0f, 0.0f, 1.0f, 1.0f);
+        return;
+    }
+    emitCoveredPolygon(coverageWithin(*coverage, limit));
 }
 
 // Black fog folded into the current colour for a quad at one eye depth, and undone after it.

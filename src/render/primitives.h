@@ -40,7 +40,8 @@ void drawBillboard(const double* angle, const double* sx, const double* sy);
 void loadBillboardMatrix(const double* angle, const double* sx, const double* sy);
 // drawBillboard of a texture whose coverage was measured (null: the whole quad). With
 // pipelineSavings.trimToCoverage it draws only the part of the quad where the texture can add
-// anything at the current colour, when the state makes dark fragments change nothing (blending
+// anything at the current colour, when the colour is faint enough that texels up to
+// kLeastCoverageCutLimit add nothing and the state makes dark fragments change nothing (blending
 // that keeps the destination for a colour of 0, fixed-function modulation, level 0 of the bound
 // texture with an identity texture matrix, no depth or stencil writes); with
 // pipelineSavings.foldBillboardFog black fog becomes part of the colour.

@@ -13,6 +13,8 @@ struct DemoContext;
 // Texel thresholds (0 .. 255) of the polygons, lowest first.
 constexpr int32_t kCoverageThresholds[] = {0, 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96, 128};
 constexpr int32_t kCoverageLevels = sizeof kCoverageThresholds / sizeof kCoverageThresholds[0];
+// Quads are cut only for colours faint enough that texels up to this value add nothing.
+constexpr int32_t kLeastCoverageCutLimit = 1;
 // Directions of the polygons' sides: every 30 degrees, so the texture's edges are among them.
 constexpr int32_t kCoverageDirections = 12;
 constexpr int32_t kMaxCoverageCorners = kCoverageDirections + 4;

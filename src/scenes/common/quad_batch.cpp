@@ -78,14 +78,15 @@ void addCoveredQuad(VertexBatch& triangles, const Vector3 corners[4], const floa
     auto vertex = [&](float u, float v) {
         triangles.add(at(u, v), u, v, rgba[0], rgba[1], rgba[2], rgba[3]);
     };
-    if (coverage == nullptr) {
+    const int32_t limit = coverageTexelLimit(rgba);
+    if (coverage == nullptr || limit < kLeastCoverageCutLimit) {
         for (const int k : {0, 1, 2, 0, 2, 3}) {
             triangles.add(corners[k], kCornerTexCoords[2 * k], kCornerTexCoords[2 * k + 1], rgba[0],
                           rgba[1], rgba[2], rgba[3]);
         }
         return;
     }
-    const CoveragePolygon& polygon = coverageWithin(*coverage, coverageTexelLimit(rgba));
+    const CoveragePolygon& polygon = coverageWithin(*coverage, limit);
     for (int32_t i = 1; i + 1 < polygon.corners; ++i) {
         vertex(polygon.u[0], polygon.v[0]);
         vertex(polygon.u[i], polygon.v[i]);

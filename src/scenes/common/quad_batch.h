@@ -42,9 +42,9 @@ struct QuadBatch : VertexBatch {
 struct TextureCoverage;
 
 // Appends the quad QuadBatch::add would (corners in drawing order, texture coordinates (0, 0) ..
-// (1, 1) over a parallelogram) as triangles; with a coverage (null: the whole quad) only the part
-// where the texture adds anything at the quad's colour. Ask coverageTrimUsable() for the state
-// first. Draw the batch with GL_TRIANGLES.
+// (1, 1) over a parallelogram) as triangles; with a coverage (null: the whole quad) and a colour
+// as faint as drawCoveredBillboard asks, only the part where the texture adds anything. Ask
+// coverageTrimUsable() for the state first. Draw the batch with GL_TRIANGLES.
 void addCoveredQuad(VertexBatch& triangles, const Vector3 corners[4], const float rgba[4],
                     const TextureCoverage* coverage);
 
