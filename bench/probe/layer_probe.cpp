@@ -27,7 +27,7 @@
 namespace {
 
 // Large enough for any draw either context makes (the window and the offscreen storage).
-constexpr GLsizei kScratchSize = 1024;
+constexpr GLsizei kThrowawaySize = 1024;
 
 // ---- the observer ------------------------------------------------------------------------------
 
@@ -67,15 +67,16 @@ template <typename Body> void inBothContexts(const RenderTarget& target, Body bo
     platformMakeGlCurrent(before.surface, before.context);
 }
 
-// Each context draws into its own framebuffer while `redirect` is on: the window's (0) and the
-// offscreen buffer's object. Kept per context, since framebuffer objects are not shared.
+// The draw framebuffer each context had before a redirect: the window's (0) and the offscreen
+// buffer's object. Kept per context, since framebuffer objects are not shared.
 GLint realDrawFramebuffer[2] = {0, 0};
 
-void redirectDraws(LayerProbe& probe, bool redirect) {
+// Both contexts draw into `scratch` (reading stays where it was); null sends them back.
+void redirectDraws(LayerProbe& probe, const ProbeScratch* scratch) {
     inBothContexts(*probe.target, [&](int c) {
-        if (redirect) {
+        if (scratch != nullptr) {
             glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &realDrawFramebuffer[c]);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, probe.scratchFramebuffers[c]);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch->framebuffers[c]);
         } else {
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(realDrawFramebuffer[c]));
         }
@@ -102,12 +103,12 @@ template <typename Hook> void renderFrame(LayerProbe& probe, DemoContext& ctx, H
 void observe(const char* name, bool item) {
     Observation& o = *observation;
     if (o.redirected) {
-        redirectDraws(*o.probe, false);
+        redirectDraws(*o.probe, nullptr);
         o.redirected = false;
     }
     o.reports.push_back({name, item});
     if (o.spansLeftOut.count(o.reports.size()) != 0) {
-        redirectDraws(*o.probe, true);
+        redirectDraws(*o.probe, &o.probe->throwaway);
         o.redirected = true;
     }
 }
@@ -125,12 +126,12 @@ std::vector<Report> renderObserved(LayerProbe& probe, DemoContext& ctx,
     // The first span starts with the scene's render, after the window's clear.
     renderFrame(probe, ctx, [&] {
         if (leaveOut.count(0) != 0) {
-            redirectDraws(probe, true);
+            redirectDraws(probe, &probe.throwaway);
             o.redirected = true;
         }
     });
     if (o.redirected) {
-        redirectDraws(probe, false);
+        redirectDraws(probe, nullptr);
     }
     passObserver = before;
     observation = nullptr;
@@ -327,15 +328,14 @@ void noteCopy(uint32_t texture) {
     copiesSeen->push_back({copyFrame, texture});
 }
 
-// One frame with the rasteriser off. It is switched on and off around every frame: left on, it
-// stops taking effect in a forked copy after a while (llvmpipe then shades again).
+// One frame drawn into the pinhole framebuffers.
 void renderFastFrame(LayerProbe& probe, DemoContext& ctx) {
-    setProbeRasterizerDiscard(probe, true);
+    redirectDraws(probe, &probe.pinhole);
     renderProbeFrame(probe, ctx);
-    setProbeRasterizerDiscard(probe, false);
+    redirectDraws(probe, nullptr);
 }
 
-// In a forked copy: plays with the rasteriser off until every time is reached or the scene
+// In a forked copy: plays fast until every time is reached or the scene
 // stops, and sends the frame of each time (-1 when not reached) and every screen copy.
 void planInCopy(LayerProbe& probe, DemoContext& ctx, const std::vector<double>& times,
                 ProbeClock clock, int fd) {
@@ -427,12 +427,12 @@ int64_t countChanged(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     return changed;
 }
 
-void createScratchFramebuffers(LayerProbe& probe) {
-    glGenRenderbuffers(2, probe.scratchRenderbuffers);
-    glBindRenderbuffer(GL_RENDERBUFFER, probe.scratchRenderbuffers[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kScratchSize, kScratchSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, probe.scratchRenderbuffers[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kScratchSize, kScratchSize);
+void createScratch(LayerProbe& probe, ProbeScratch& scratch, GLsizei size) {
+    glGenRenderbuffers(2, scratch.renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, scratch.renderbuffers[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
+    glBindRenderbuffer(GL_RENDERBUFFER, scratch.renderbuffers[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size, size);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     // Renderbuffers are shared between the contexts; each context gets its own framebuffer object.
     inBothContexts(*probe.target, [&](int c) {
@@ -444,13 +444,13 @@ void createScratchFramebuffers(LayerProbe& probe) {
         glGenFramebuffers(1, &name);
         glBindFramebuffer(GL_FRAMEBUFFER, name);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  probe.scratchRenderbuffers[0]);
+                                  scratch.renderbuffers[0]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  probe.scratchRenderbuffers[1]);
+                                  scratch.renderbuffers[1]);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawing));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(reading));
-        probe.scratchFramebuffers[c] = name;
+        scratch.framebuffers[c] = name;
     });
 }
 
@@ -461,8 +461,21 @@ void prepareLayerProbeProcess() {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 }
 
+namespace {
+bool probeOpened = false;
+} // namespace
+
+bool layerProbeOpenedBefore() {
+    return probeOpened;
+}
+
 bool openLayerProbe(LayerProbe& probe, DemoContext& ctx, RenderTarget& target, SceneId id,
                     const LayerProbeOptions& options, std::string& error) {
+    if (probeOpened) {
+        error = "the layer probe opens one scene per process";
+        return false;
+    }
+    probeOpened = true;
     if (target.bufferRC == nullptr || target.windowRC == nullptr) {
         error = "no offscreen buffer";
         return false;
@@ -486,7 +499,8 @@ bool openLayerProbe(LayerProbe& probe, DemoContext& ctx, RenderTarget& target, S
     musicPlayer.virtualClock = true;
     musicInit();
     probe.presentationTime = scheduleEntry(id).firstActive;
-    createScratchFramebuffers(probe);
+    createScratch(probe, probe.throwaway, kThrowawaySize);
+    createScratch(probe, probe.pinhole, 1);
     // The first read-back of the window comes back black when a forked copy makes it: make it
     // here, before any fork.
     readProbeWindow();
@@ -508,16 +522,6 @@ std::vector<uint8_t> readProbeWindow() {
     glReadPixels(0, 0, kScreenWidth, kScreenHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     return rgb;
-}
-
-void setProbeRasterizerDiscard(const LayerProbe& probe, bool discard) {
-    inBothContexts(*probe.target, [&](int) {
-        if (discard) {
-            glEnable(GL_RASTERIZER_DISCARD);
-        } else {
-            glDisable(GL_RASTERIZER_DISCARD);
-        }
-    });
 }
 
 bool planLayerProbe(LayerProbe& probe, DemoContext& ctx, const std::vector<double>& times,
@@ -615,6 +619,7 @@ bool probeNextFrame(LayerProbe& probe, DemoContext& ctx, ProbedFrame& result) {
     }
     result.presentationTime = whole.presentationTime;
     result.sceneTime = whole.sceneTime;
+    result.picture = whole.pixels;
 
     std::vector<std::string> names;
     for (const Report& r : whole.reports) {

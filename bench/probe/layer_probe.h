@@ -21,17 +21,21 @@
 // call prepareLayerProbeProcess() before the first GL context is made. The probe refuses to fork
 // while the process has other threads.
 //
-// Fast stepping: frames the probed ones do not depend on are rendered with GL_RASTERIZER_DISCARD
-// on in both contexts: the scene's clock, simulations, random draws, state and copies run as
-// always and no fragment is drawn (nor any clear). No scene reads pixels back into its clock or a
-// simulation (no occlusion queries, no glReadPixels); pixels reach later frames only through
-// textures copied from the framebuffer: the glow feedback textures (each frame blends its glow
-// over the last one's) and screen copies that later frames read (the moon's water reflects a
-// capture taken seconds before). So the probe plans first: a forked copy plays the scene with the
-// rasteriser off to the last time asked for and notes the frame of each time and every screen
-// copy (screenCopyObserver). Then a probed frame and the `warmUpFrames` frames before it are
-// rendered whole, and so is the last copy into each texture before them (with its own warm-up,
-// and so on), when it lies further back.
+// Fast stepping: frames the probed ones do not depend on are drawn into a 1 x 1 framebuffer
+// object in both contexts (the pinhole): every draw goes through the whole pipeline as always
+// (state, vertices, the rasteriser's own caches, the scene's clock, simulations and random draws)
+// but shades at most one pixel, and clears clear one pixel. (GL_RASTERIZER_DISCARD is no faster
+// here and skips work whose effects later frames can see.) No scene reads pixels back into its
+// clock or a simulation (no occlusion queries, no glReadPixels); pixels reach later frames only
+// through textures copied from the framebuffer: the glow feedback textures (each frame blends its
+// glow over the last one's) and screen copies that later frames read (the moon's water reflects a
+// capture taken seconds before). So the probe plans first: a forked copy plays the scene fast to
+// the last time asked for and notes the frame of each time and every screen copy
+// (screenCopyObserver). Then a probed frame and the `warmUpFrames` frames before it are rendered
+// whole, and so is the last copy into each texture before them (with its own warm-up, and so
+// on), when it lies further back. The glow feedback rounds to 8 bits at every step, so a faint
+// glow can keep a level of its start for longer than the warm-up: fast stepping leaves the
+// probed frames within a level or two of a whole play in a few hundred pixels of faint glow.
 #pragma once
 
 #include "framework/frame_inputs.h"
@@ -59,6 +63,13 @@ struct LayerProbeOptions {
 // the time asked for (the clocks after the frame, as a capture names its frames).
 enum class ProbeClock { Presentation, Scene };
 
+// A framebuffer object in each context (the window's, the offscreen buffer's) on one colour and
+// one depth-stencil renderbuffer.
+struct ProbeScratch {
+    uint32_t framebuffers[2] = {0, 0};
+    uint32_t renderbuffers[2] = {0, 0};
+};
+
 struct LayerProbe {
     SceneId id = SceneId::Logo;
     Scene* scene = nullptr;
@@ -66,10 +77,10 @@ struct LayerProbe {
     LayerProbeOptions options;
     double presentationTime = 0.0; // after the last frame rendered
     int64_t frames = 0;            // rendered so far
-    int64_t fastFrames = 0;        // of which with the rasteriser off
+    int64_t fastFrames = 0;        // of which stepped fast
     FrameInputs inputs;
-    uint32_t scratchFramebuffers[2] = {0, 0}; // window context, offscreen context
-    uint32_t scratchRenderbuffers[2] = {0, 0};
+    ProbeScratch throwaway; // where left-out items draw
+    ProbeScratch pinhole;   // 1 x 1: where fast frames draw
     // The plan: the frames to probe (numbered from 1 as rendered), with the times asked for, and
     // which frames are rendered whole.
     std::vector<int64_t> plannedFrames;
@@ -79,9 +90,13 @@ struct LayerProbe {
 };
 
 // Builds and loads the scene as a preview of it does and starts the music on its virtual clock.
-// False with the reason in `error` (no such scene built, no offscreen buffer).
+// False with the reason in `error` (no such scene built, no offscreen buffer, a probe opened
+// before). One probe per process: after a second scene is built in a process, the first call of
+// a GL entry point in a forked copy no longer finds its context (libepoxy stops the copy).
 bool openLayerProbe(LayerProbe& probe, DemoContext& ctx, RenderTarget& target, SceneId id,
                     const LayerProbeOptions& options, std::string& error);
+
+bool layerProbeOpenedBefore();
 
 // The scene's clock after the last frame rendered.
 double probeSceneTime(const LayerProbe& probe);
@@ -98,6 +113,7 @@ struct ProbedFrame {
     double presentationTime = 0.0;
     double sceneTime = 0.0;
     std::vector<ProbeItem> items; // in the order of their first report in the frame
+    std::vector<uint8_t> picture; // the whole frame, RGB, bottom row first
     std::string error;            // empty when the frame was probed
 };
 
@@ -127,9 +143,6 @@ void renderProbeFrame(LayerProbe& probe, DemoContext& ctx);
 
 // The window's pixels, bottom row first, RGB.
 std::vector<uint8_t> readProbeWindow();
-
-// The rasteriser discarding everything in both contexts, or drawing again.
-void setProbeRasterizerDiscard(const LayerProbe& probe, bool discard);
 
 // "  item                          pixels  largest" lines.
 std::string formatProbedFrame(const ProbedFrame& frame, double sceneStart);

@@ -34,8 +34,9 @@ const char* const kUsage =
     "  --all             one presentation time per second of the scene\n"
     "  --fps N           the fixed step (default 60)\n"
     "  --warm-up FRAMES  whole frames before each probed one (default 30); the frames before\n"
-    "                    them are stepped with the rasteriser off\n"
-    "  --no-fast         render every frame whole\n";
+    "                    them are stepped fast (drawn into a 1 x 1 framebuffer)\n"
+    "  --no-fast         render every frame whole\n"
+    "  --save DIR        also write each probed frame (whole) as DIR/probe-TIME.ppm\n";
 
 bool parseTimes(const std::string& list, std::vector<double>& out) {
     size_t begin = 0;
@@ -54,6 +55,22 @@ bool parseTimes(const std::string& list, std::vector<double>& out) {
     return !out.empty();
 }
 
+// Binary PPM, top row first.
+bool savePicture(const std::string& path, const std::vector<uint8_t>& rgb) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::fprintf(stderr, "layer_probe: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", kScreenWidth, kScreenHeight);
+    bool ok = true;
+    for (int y = kScreenHeight - 1; y >= 0 && ok; --y) {
+        const size_t row = static_cast<size_t>(y) * kScreenWidth * 3;
+        ok = std::fwrite(&rgb[row], 1, kScreenWidth * 3, file) == size_t(kScreenWidth) * 3;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +79,7 @@ int main(int argc, char** argv) {
     ProbeClock clock = ProbeClock::Presentation;
     bool all = false;
     LayerProbeOptions options;
+    std::string saveDir;
     bool ok = true;
     for (int i = 1; i < argc && ok; ++i) {
         const std::string a = argv[i];
@@ -77,6 +95,8 @@ int main(int argc, char** argv) {
             options.fps = std::atof(argv[++i]);
         } else if (a == "--warm-up" && hasValue) {
             options.warmUpFrames = std::atoi(argv[++i]);
+        } else if (a == "--save" && hasValue) {
+            saveDir = argv[++i];
         } else if (a == "--no-fast") {
             options.fastStepping = false;
         } else if (a == "--help" || a == "-h") {
@@ -130,8 +150,13 @@ int main(int argc, char** argv) {
         std::printf("\n%s", formatProbedFrame(frame, entry.firstActive).c_str());
         std::fflush(stdout);
         failures += frame.error.empty() ? 0 : 1;
+        if (!saveDir.empty() && !frame.picture.empty()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/probe-%.3f.ppm", frame.requestedTime);
+            failures += savePicture(saveDir + name, frame.picture) ? 0 : 1;
+        }
     }
-    std::printf("\n%lld frames (%lld with the rasteriser off) in %.1f s, of which %.1f s to plan\n",
+    std::printf("\n%lld frames (%lld stepped fast) in %.1f s, of which %.1f s to plan\n",
                 static_cast<long long>(probe.frames), static_cast<long long>(probe.fastFrames),
                 secondsSince(start), planned);
     return failures == 0 ? 0 : 1;

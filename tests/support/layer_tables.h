@@ -6,7 +6,7 @@
 // or, for kNoPixel, none at all. checkPresenceTable plays the scene once from its start on the
 // capture's 60 fps step and probes each time of the table in order (the layer probe, see
 // bench/probe/layer_probe.h), so a table of rows at a dozen times costs about one pass through
-// the scene with the rasteriser off plus a few whole frames per time.
+// the scene stepped fast plus a few dozen whole frames per time.
 //
 // The probe forks the test process for every rendering of a probed frame, so the GL context must
 // rasterise on one thread: including this header arranges that before main runs.
@@ -46,6 +46,14 @@ struct PresenceRow {
 
 class LayerTableTest : public scenetest::SceneTest {
 protected:
+    void SetUp() override {
+        scenetest::SceneTest::SetUp();
+        if (!IsSkipped() && layerProbeOpenedBefore()) {
+            GTEST_SKIP() << "the layer probe opens one scene per process: run these tests one "
+                            "at a time (ctest runs each in its own process)";
+        }
+    }
+
     // Plays the scene and checks every row; the probe's table of a time is printed with each
     // failure at that time.
     void checkPresenceTable(SceneId id, std::vector<PresenceRow> rows,

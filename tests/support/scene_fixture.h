@@ -159,10 +159,28 @@ struct GlStacks {
     }
 };
 
-// Empty when the contract holds, else what is broken: scissor test off, the matrix and attribute
-// stacks at their depths from before, fovAdjust 0, screen-copy size 512, texture unit 0 active
-// and no GL error.
-inline std::string brokenStateContract(const DemoContext& ctx, const GlStacks& before) {
+// Point sprites left on in the current context or, when `target` is given, in either of its
+// contexts: on llvmpipe a textured quad drawn while they are on adds nothing.
+inline bool pointSpritesLeftOn(const RenderTarget* target) {
+    bool on = glIsEnabled(GL_POINT_SPRITE) == GL_TRUE;
+    if (target != nullptr && target->bufferRC != nullptr) {
+        PlatformSurface* surface = platformCurrentSurface();
+        PlatformGlContext* context = platformCurrentGlContext();
+        for (const auto& [dc, rc] : {std::pair(target->windowDC, target->windowRC),
+                                     std::pair(target->bufferDC, target->bufferRC)}) {
+            platformMakeGlCurrent(dc, rc);
+            on = on || glIsEnabled(GL_POINT_SPRITE) == GL_TRUE;
+        }
+        platformMakeGlCurrent(surface, context);
+    }
+    return on;
+}
+
+// Empty when the contract holds, else what is broken: scissor test off, point sprites off (in
+// both contexts of `target` when given), the matrix and attribute stacks at their depths from
+// before, fovAdjust 0, screen-copy size 512, texture unit 0 active and no GL error.
+inline std::string brokenStateContract(const DemoContext& ctx, const GlStacks& before,
+                                       const RenderTarget* target = nullptr) {
     std::ostringstream broken;
     const GlStacks after = GlStacks::read();
     auto depth = [&](const char* name, GLint was, GLint now) {
@@ -177,6 +195,9 @@ inline std::string brokenStateContract(const DemoContext& ctx, const GlStacks& b
     depth("client attribute", before.clientAttributes, after.clientAttributes);
     if (glIsEnabled(GL_SCISSOR_TEST)) {
         broken << "scissor test left on; ";
+    }
+    if (pointSpritesLeftOn(target)) {
+        broken << "point sprites left on; ";
     }
     if (ctx.fovAdjust != 0.0) {
         broken << "fovAdjust " << ctx.fovAdjust << "; ";
@@ -281,7 +302,7 @@ protected:
         }
         const GlStacks before = GlStacks::read();
         scene.render(&step, target(), ctx, &inputs);
-        const std::string broken = brokenStateContract(ctx, before);
+        const std::string broken = brokenStateContract(ctx, before, &target());
         EXPECT_EQ(broken, "") << "after a render at local time " << scene.localTime;
         if (!broken.empty()) {
             // Put the stacks back so one broken frame does not fail every later check.
@@ -334,6 +355,11 @@ private:
             glPopClientAttrib();
         }
         glDisable(GL_SCISSOR_TEST);
+        for (const auto& [dc, rc] : {std::pair(target().bufferDC, target().bufferRC),
+                                     std::pair(target().windowDC, target().windowRC)}) {
+            platformMakeGlCurrent(dc, rc);
+            glDisable(GL_POINT_SPRITE);
+        }
         while (glGetError() != GL_NO_ERROR) {
         }
     }

@@ -11,6 +11,7 @@
 #include "render/effects.h"
 #include "render/particles.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "render/texture_coverage.h"
@@ -84,11 +85,13 @@ void pushPoint(std::vector<float>& xyz, const Vector3& p) {
     xyz.push_back(p.z);
 }
 
-// One GL_POINTS batch, with a colour per point when `rgb` is given.
+// One GL_POINTS batch, with a colour per point when `rgb` is given. Point sprites are on for the
+// batch alone: on llvmpipe a textured quad drawn while they are on adds nothing.
 void drawPoints(const std::vector<float>& xyz, const std::vector<float>* rgb = nullptr) {
     if (xyz.empty()) {
         return;
     }
+    enablePointSprites();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, xyz.data());
     if (rgb != nullptr) {
@@ -98,6 +101,7 @@ void drawPoints(const std::vector<float>& xyz, const std::vector<float>* rgb = n
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(xyz.size() / 3));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    disablePointSprites();
     // Drawn one by one, the last point's colour would stay current.
     if (rgb != nullptr) {
         glColor3fv(&(*rgb)[rgb->size() - 3]);
@@ -333,7 +337,7 @@ void beginWaterSprites(WaterScene&, DemoContext& ctx) {
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    enablePointSprites();
+    // Point sprites are switched on around each point batch (drawPoints).
     const double attenuation = 0.00521;
     setPointAttenuation(&attenuation);
     glDisable(GL_TEXTURE_2D);
@@ -393,6 +397,7 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         }
         drawPoints(points);
     }
+    itemEnded("tip sparks");
 
     if (t > 6.0) {
         const double attenuation = 0.00211;
@@ -415,6 +420,7 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         }
         drawPoints(points, &greys);
     }
+    itemEnded("thin-tip points");
 
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, kWaterClouds);
