@@ -365,7 +365,9 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     composeCopyAndGlows(ctx, t, *timeStep);
+    itemEnded("copy and glows");
     composeSpectrumStrips(*this, ctx, t);
+    itemEnded("spectrum strips");
     glPopMatrix();
 
     seedRandom(seedFromValue(t * 10000000.0));

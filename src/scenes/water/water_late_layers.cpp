@@ -386,7 +386,9 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         for (int32_t k = 0; k < 3; ++k) {
             for (int32_t j = 0; j < 200.0 * b; ++j) {
                 seedRandom(static_cast<uint32_t>(100000 + 20 * j));
-                const double f = (randomUnit() + 1.0) * 0.1 * t + randomUnit();
+                const double r1 = randomUnit();
+                const double r2 = randomUnit();
+                const double f = (r1 + 1.0) * 0.1 * t + r2;
                 const double a = 2.0 * kPi * randomUnit();
                 const double rho = 6.0 * randomUnit();
                 const Vector3 along =
@@ -407,7 +409,9 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         std::vector<float> greys;
         for (int32_t k = kFirstThinTip; k <= kLastThinTip; ++k) {
             for (int32_t j = 0; j < 20; ++j) {
-                const double f = 0.4 * (randomUnit() + 1.0) * t + randomUnit();
+                const double r1 = randomUnit();
+                const double r2 = randomUnit();
+                const double f = 0.4 * (r1 + 1.0) * t + r2;
                 const float g = static_cast<float>(0.4 * clamp01(std::sin(kPi * frac(f))));
                 const double a = 2.0 * kPi * randomUnit();
                 const double rho = 2.0 * randomUnit();
@@ -430,7 +434,9 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
     for (int32_t k = 0; k < 3; ++k) {
         for (int32_t j = 0; j < 6.0 * b; ++j) {
             seedRandom(static_cast<uint32_t>(100000 + 20 * j));
-            const double f = (randomUnit() + 1.0) * 0.1 * t + randomUnit();
+            const double r1 = randomUnit();
+            const double r2 = randomUnit();
+            const double f = (r1 + 1.0) * 0.1 * t + r2;
             const double v = q * clamp01(6.0 * std::sin(kPi * frac(f)));
             colour3(0.02 * v, 0.03 * v, 0.04 * v);
             const double a = 2.0 * kPi * randomUnit();
