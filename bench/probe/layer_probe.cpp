@@ -72,8 +72,8 @@ template <typename Body> void inBothContexts(const RenderTarget& target, Body bo
 GLint realDrawFramebuffer[2] = {0, 0};
 
 // Both contexts draw into `scratch` (reading stays where it was); null sends them back.
-void redirectDraws(LayerProbe& probe, const ProbeScratch* scratch) {
-    inBothContexts(*probe.target, [&](int c) {
+void redirectDraws(const RenderTarget& target, const ProbeScratch* scratch) {
+    inBothContexts(target, [&](int c) {
         if (scratch != nullptr) {
             glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &realDrawFramebuffer[c]);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratch->framebuffers[c]);
@@ -103,12 +103,12 @@ template <typename Hook> void renderFrame(LayerProbe& probe, DemoContext& ctx, H
 void observe(const char* name, bool item) {
     Observation& o = *observation;
     if (o.redirected) {
-        redirectDraws(*o.probe, nullptr);
+        redirectDraws(*o.probe->target, nullptr);
         o.redirected = false;
     }
     o.reports.push_back({name, item});
     if (o.spansLeftOut.count(o.reports.size()) != 0) {
-        redirectDraws(*o.probe, &o.probe->throwaway);
+        redirectDraws(*o.probe->target, &o.probe->throwaway);
         o.redirected = true;
     }
 }
@@ -126,12 +126,12 @@ std::vector<Report> renderObserved(LayerProbe& probe, DemoContext& ctx,
     // The first span starts with the scene's render, after the window's clear.
     renderFrame(probe, ctx, [&] {
         if (leaveOut.count(0) != 0) {
-            redirectDraws(probe, &probe.throwaway);
+            redirectDraws(*probe.target, &probe.throwaway);
             o.redirected = true;
         }
     });
     if (o.redirected) {
-        redirectDraws(probe, nullptr);
+        redirectDraws(*probe.target, nullptr);
     }
     passObserver = before;
     observation = nullptr;
@@ -330,9 +330,9 @@ void noteCopy(uint32_t texture) {
 
 // One frame drawn into the pinhole framebuffers.
 void renderFastFrame(LayerProbe& probe, DemoContext& ctx) {
-    redirectDraws(probe, &probe.pinhole);
+    redirectDraws(*probe.target, &probe.pinhole);
     renderProbeFrame(probe, ctx);
-    redirectDraws(probe, nullptr);
+    redirectDraws(*probe.target, nullptr);
 }
 
 // In a forked copy: plays fast until every time is reached or the scene
@@ -427,7 +427,7 @@ int64_t countChanged(const std::vector<uint8_t>& a, const std::vector<uint8_t>& 
     return changed;
 }
 
-void createScratch(LayerProbe& probe, ProbeScratch& scratch, GLsizei size) {
+void createScratch(const RenderTarget& target, ProbeScratch& scratch, GLsizei size) {
     glGenRenderbuffers(2, scratch.renderbuffers);
     glBindRenderbuffer(GL_RENDERBUFFER, scratch.renderbuffers[0]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size, size);
@@ -435,7 +435,7 @@ void createScratch(LayerProbe& probe, ProbeScratch& scratch, GLsizei size) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size, size);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     // Renderbuffers are shared between the contexts; each context gets its own framebuffer object.
-    inBothContexts(*probe.target, [&](int c) {
+    inBothContexts(target, [&](int c) {
         GLint drawing = 0;
         GLint reading = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawing);
@@ -499,8 +499,8 @@ bool openLayerProbe(LayerProbe& probe, DemoContext& ctx, RenderTarget& target, S
     musicPlayer.virtualClock = true;
     musicInit();
     probe.presentationTime = scheduleEntry(id).firstActive;
-    createScratch(probe, probe.throwaway, kThrowawaySize);
-    createScratch(probe, probe.pinhole, 1);
+    createScratch(target, probe.throwaway, kThrowawaySize);
+    createScratch(target, probe.pinhole, 1);
     // The first read-back of the window comes back black when a forked copy makes it: make it
     // here, before any fork.
     readProbeWindow();
@@ -728,6 +728,24 @@ bool compareFastStepping(LayerProbe& probe, DemoContext& ctx, std::vector<int32_
         }
     }
     return true;
+}
+
+namespace {
+// The 1 x 1 framebuffers of beginFastFrames, made for the last target asked for.
+ProbeScratch fastPinhole;
+const RenderTarget* fastPinholeTarget = nullptr;
+} // namespace
+
+void beginFastFrames(const RenderTarget& target) {
+    if (fastPinholeTarget != &target) {
+        createScratch(target, fastPinhole, 1);
+        fastPinholeTarget = &target;
+    }
+    redirectDraws(target, &fastPinhole);
+}
+
+void endFastFrames(const RenderTarget& target) {
+    redirectDraws(target, nullptr);
 }
 
 std::string formatProbedFrame(const ProbedFrame& frame, double sceneStart) {

@@ -144,5 +144,11 @@ void renderProbeFrame(LayerProbe& probe, DemoContext& ctx);
 // The window's pixels, bottom row first, RGB.
 std::vector<uint8_t> readProbeWindow();
 
+// Until endFastFrames, both of the target's contexts draw into a 1 x 1 framebuffer: frames then
+// run every draw through the pipeline but shade at most one pixel. For tests that must play a
+// simulation on the capture's step up to the time they look at.
+void beginFastFrames(const RenderTarget& target);
+void endFastFrames(const RenderTarget& target);
+
 // "  item                          pixels  largest" lines.
 std::string formatProbedFrame(const ProbedFrame& frame, double sceneStart);

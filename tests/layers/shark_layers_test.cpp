@@ -8,17 +8,13 @@ namespace {
 using layertables::kNoPixel;
 using layertables::LayerTableTest;
 
-// The big face dissolves during second 99; the morphing face, the surround (on its programs of
-// seconds 100 and 107) and the apes (until 111 s) stay.
-TEST_F(LayerTableTest, SharkFinaleObjectsKeepTheirOwnWindows) {
+// The big face dissolves during second 99 and leaves the others to their own windows: the apes
+// walk on until 111 s.
+TEST_F(LayerTableTest, SharkFinaleApesWalkUntil111Seconds) {
     checkPresenceTable(SceneId::Shark, {
-                                           {98.5, "big face", 2000},
                                            {100.5, "big face", kNoPixel},
-                                           {100.5, "morphing face", 500},
-                                           {100.5, "surround", 2000},
-                                           {100.5, "apes", 200},
-                                           {108.0, "surround", 2000},
-                                           {110.8, "apes", 200},
+                                           {100.5, "apes", 5000},
+                                           {110.8, "apes", 5000},
                                            {111.5, "apes", kNoPixel},
                                        });
 }

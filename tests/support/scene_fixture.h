@@ -9,6 +9,7 @@
 #include "framework/handover.h"
 #include "framework/scene_schedule.h"
 #include "platform/offscreen.h"
+#include "probe/layer_probe.h"
 #include "render/render_target.h"
 #include "support/gl_context.h"
 
@@ -318,6 +319,35 @@ protected:
         while (scene.localTime < localTime && stalled < 3) {
             const double before = scene.localTime;
             renderFrame(scene, 1.0 / fps);
+            ++frames;
+            stalled = scene.localTime == before ? stalled + 1 : 0;
+        }
+        return frames;
+    }
+
+    // Plays on the capture's step (1/60 s) until the scene's clock has passed `localTime`, as a
+    // scene with simulations (ropes, strands, trees, a bouncing cube) must be played: on a long
+    // step they drift. The frames until `wholeFrames` steps before the time are drawn into a
+    // 1 x 1 framebuffer (every draw runs, one pixel is shaded), the rest whole, so that the glow
+    // feedback has settled. `beforeFrame` runs before each frame (a window clear, say).
+    template <typename S, typename F>
+    int playCaptureStepTo(S& scene, double localTime, F beforeFrame, int wholeFrames = 30) {
+        constexpr double kStep = 1.0 / 60.0;
+        // The scenes' pacing runs their clocks up to about 1.5 times the step.
+        const double wholeFrom = localTime - 2.0 * kStep * wholeFrames;
+        int frames = 0;
+        int stalled = 0;
+        while (scene.localTime < localTime && stalled < 3) {
+            const double before = scene.localTime;
+            const bool fast = scene.localTime < wholeFrom;
+            if (fast) {
+                beginFastFrames(target());
+            }
+            beforeFrame();
+            renderFrame(scene, kStep);
+            if (fast) {
+                endFastFrames(target());
+            }
             ++frames;
             stalled = scene.localTime == before ? stalled + 1 : 0;
         }
