@@ -32,6 +32,7 @@
 #include "render/effects.h"
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
+#include "support/scene_bench.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -51,55 +52,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Setup {
-    PipelineSavings savings;
-    bool bigStorage = false;
-    std::string text;
-};
-
-bool parseSetup(const std::string& list, Setup& out) {
-    out = Setup{kNoSavings, true, list};
-    size_t begin = 0;
-    while (begin <= list.size()) {
-        size_t end = list.find(',', begin);
-        if (end == std::string::npos) {
-            end = list.size();
-        }
-        std::string word = list.substr(begin, end - begin);
-        begin = end + 1;
-        const bool on = word.empty() || word[0] != '-';
-        if (!on) {
-            word.erase(0, 1);
-        }
-        PipelineSavings& s = out.savings;
-        if (word == "all" || word == "none") {
-            const bool all = (word == "all") == on;
-            s = all ? PipelineSavings{} : kNoSavings;
-            out.bigStorage = !all;
-        } else if (word == "skip") {
-            s.skipInvisibleDraws = on;
-        } else if (word == "strip") {
-            s.singlePassWavyStrip = on;
-        } else if (word == "composite") {
-            s.mergedComposite = on;
-        } else if (word == "stencil") {
-            s.clearStencilWithDepth = on;
-        } else if (word == "region") {
-            s.clearOnlyUsedRegion = on;
-        } else if (word == "trim") {
-            s.trimToCoverage = on;
-        } else if (word == "fog") {
-            s.foldBillboardFog = on;
-        } else if (word == "storage") {
-            out.bigStorage = !on;
-        } else if (!word.empty()) {
-            std::fprintf(stderr, "bench_ab: unknown saving '%s'\n", word.c_str());
-            return false;
-        }
-    }
-    return true;
-}
 
 // Milliseconds spent per named piece of one frame, in the order the pieces first appeared.
 // With --pixels also the fragments each piece rasterised (that passed the fragment tests).
@@ -278,9 +230,9 @@ int main(int argc, char** argv) {
         }
     }
     SceneId id = SceneId::Logo;
-    Setup setups[2];
+    SavingsSetup setups[2];
     if (!sceneIdFromName(sceneName, id) || fps <= 0.0 || stretchSeconds <= 0.0 ||
-        !parseSetup(baselineText, setups[0]) || !parseSetup(variantText, setups[1])) {
+        !parseSavings(baselineText, setups[0]) || !parseSavings(variantText, setups[1])) {
         std::fprintf(stderr, "bench_ab: a bad option (scenes: %s)\n", sceneNameList().c_str());
         return 2;
     }

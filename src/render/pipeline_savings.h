@@ -28,12 +28,15 @@ struct PipelineSavings {
     // A billboard lies at one eye depth, so black fog scales it by one factor: the factor goes
     // into its colour and the billboard is drawn without fog.
     bool foldBillboardFog = true;
+    // drawFinalPass draws the composite layers, the film grain and the layers after it as one
+    // pass of a built-in program instead of one pass each.
+    bool finalPass = true;
 };
 
 extern PipelineSavings pipelineSavings;
 
 // Everything off: the frames as the pipeline drew them before these savings.
-constexpr PipelineSavings kNoSavings{false, false, false, false, false, false, false};
+constexpr PipelineSavings kNoSavings{false, false, false, false, false, false, false, false};
 
 // GL_DEPTH_BUFFER_BIT, with GL_STENCIL_BUFFER_BIT while clearStencilWithDepth is on. Every clear
 // of depth in the passes and scenes uses it: glClear(GL_COLOR_BUFFER_BIT | depthClearBits()).

@@ -78,7 +78,8 @@ int32_t zoomCopies(DemoContext& ctx, double t, double step) {
     return zoomBlurCount(n);
 }
 
-// The zoom-blurred screen copy and the two glows, added in one pass.
+// The zoom-blurred screen copy, the two glows and the film grain, added in one final pass (the
+// grain's random draws come before the spectrum strips, which draw none).
 void composeCopyAndGlows(DemoContext& ctx, double t, double step) {
     CompositeLayer layers[14];
     int32_t count = zoomCopies(ctx, t, step);
@@ -94,7 +95,13 @@ void composeCopyAndGlows(DemoContext& ctx, double t, double step) {
         glowB.red = glowB.green = glowB.blue = 0.8 * u;
         glowB.sx = glowB.sy = 1.3;
     }
-    drawCompositeLayers(ctx, layers, count);
+    seedRandom(seedFromValue(t * 10000000.0));
+    const GrainLayer grain = grainLayer((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, true);
+    FinalPass pass;
+    pass.before = layers;
+    pass.beforeCount = count;
+    pass.grain = &grain;
+    drawFinalPass(ctx, pass);
 }
 
 // The screen copy and its glow shaken sideways by the music (the sum does not depend on the
@@ -367,9 +374,6 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     composeCopyAndGlows(ctx, t, *timeStep);
     composeSpectrumStrips(*this, ctx, t);
     glPopMatrix();
-
-    seedRandom(seedFromValue(t * 10000000.0));
-    drawGrainAdditive((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, ctx);
     frame->aux = t;
 }
 
