@@ -82,10 +82,14 @@ bool coversWholeQuad(const CompositeLayer& layer, double sx, double sy) {
 // is its own unit coordinate (stretched where the layer is smaller than the quad) mapped onto its
 // extent. A layer as large as the quad gets exactly 0 and its extent at the corners, as its own
 // billboard would. Every layer was drawn on unit 0, so unit 0's texture matrix applies to each.
-std::string vertexSource(int32_t count) {
+// The grain's coordinates are affine in the unit coordinates too (grainS, grainT).
+std::string vertexSource(int32_t count, bool grain) {
     std::string s = "#version 120\n";
     for (int32_t i = 0; i < count; ++i) {
         s += "uniform vec4 place" + std::to_string(i) + ";\n";
+    }
+    if (grain) {
+        s += "uniform vec3 grainS;\nuniform vec3 grainT;\nvarying vec4 grainCoord;\n";
     }
     s += "void main() {\n    gl_Position = ftransform();\n    vec2 unit = gl_MultiTexCoord0.xy;\n";
     for (int32_t i = 0; i < count; ++i) {
@@ -93,16 +97,22 @@ std::string vertexSource(int32_t count) {
         s += "    gl_TexCoord[" + n + "] = gl_TextureMatrix[0] * vec4((unit * place" + n +
              ".xy + 1.0) * 0.5 * place" + n + ".zw, 0.0, 1.0);\n";
     }
+    if (grain) {
+        s += "    vec3 u = vec3(unit, 1.0);\n"
+             "    grainCoord = gl_TextureMatrix[0] * vec4(dot(grainS, u), dot(grainT, u), 0.0, "
+             "1.0);\n";
+    }
     return s + "}\n";
 }
 
 // What one merged pass adds: its layers, the first `beforeGrain` of them ahead of the grain (when
-// there is one), and the grain's texture coordinates as an affine function of the window position.
+// there is one), and the grain's texture coordinates as affine functions of the quad's unit
+// coordinates.
 struct MergedTerms {
     std::vector<CompositeLayer> layers;
     size_t beforeGrain = 0;
     const GrainLayer* grain = nullptr;
-    float grainS[3] = {0.0f, 0.0f, 0.0f}; // s = grainS . (x, y, 1)
+    float grainS[3] = {0.0f, 0.0f, 0.0f}; // s = grainS . (unit x, unit y, 1)
     float grainT[3] = {0.0f, 0.0f, 0.0f};
 };
 
@@ -128,11 +138,8 @@ std::string layerTerm(const CompositeLayer& layer, size_t i, double sx, double s
 // term, or for the alpha blend the grain's share plus the sum so far scaled by one minus its
 // alpha (the destination the blend stage would have scaled).
 std::string grainTerm(bool additive) {
-    std::string s = "    vec3 w = vec3(gl_FragCoord.xy, 1.0);\n"
-                    "    vec4 gt = gl_TextureMatrix[0] * vec4(dot(grainS, w), dot(grainT, w), 0.0, "
-                    "1.0);\n"
-                    "    vec4 g = levels(vec4(1.0, 1.0, 1.0, grainAlpha) * texture2D(grain, gt.xy "
-                    "/ gt.w));\n";
+    std::string s = "    vec4 g = levels(vec4(1.0, 1.0, 1.0, grainAlpha) * texture2D(grain, "
+                    "grainCoord.xy / grainCoord.w));\n";
     return s + (additive ? "    sum += product(g.rgb, g.a);\n"
                          : "    sum = product(g.rgb, g.a) + product(min(sum, 255.0), 255.0 - "
                            "g.a);\n");
@@ -151,8 +158,7 @@ std::string fragmentSource(const MergedTerms& terms, double sx, double sy) {
         }
     }
     if (terms.grain != nullptr) {
-        s += "uniform sampler2D grain;\nuniform float grainAlpha;\nuniform vec3 grainS;\n"
-             "uniform vec3 grainT;\n";
+        s += "uniform sampler2D grain;\nuniform float grainAlpha;\nvarying vec4 grainCoord;\n";
     }
     // The blend stage turns a fragment into 8 bits as x * 255/256 in single precision rounded to
     // the nearest 1/256, ties to even; doing the same per term keeps the sum exact. roundEven
@@ -294,9 +300,19 @@ bool coverFactors(const PlaneMap& map, double& fx, double& fy) {
     return true;
 }
 
-// The grain's texture coordinates as affine functions of the window position, when its tiled
-// billboard covers the whole viewport (its corners carry 0 and 2).
-bool grainCoordinates(const GrainLayer& grain, MergedTerms& terms) {
+// The merged quad's plane map for half sizes sx, sy at the current modelview.
+bool quadPlaneMap(double sx, double sy, PlaneMap& map) {
+    glPushMatrix();
+    const double angle = 0.0;
+    loadBillboardMatrix(&angle, &sx, &sy);
+    const bool known = currentPlaneMap(map);
+    glPopMatrix();
+    return known;
+}
+
+// The grain's texture coordinates as affine functions of the quad's unit coordinates, when its
+// tiled billboard covers the whole viewport (its corners carry 0 and 2).
+bool grainCoordinates(const GrainLayer& grain, const PlaneMap& quad, MergedTerms& terms) {
     glPushMatrix();
     loadGrainMatrix(grain);
     PlaneMap map;
@@ -304,24 +320,29 @@ bool grainCoordinates(const GrainLayer& grain, MergedTerms& terms) {
     glPopMatrix();
     double fx = 0.0;
     double fy = 0.0;
-    double u0 = 0.0;
-    double v0 = 0.0;
-    double ux = 0.0;
-    double vx = 0.0;
-    double uy = 0.0;
-    double vy = 0.0;
-    if (!facing || !coverFactors(map, fx, fy) || fx > 1.0 || fy > 1.0 ||
-        !unitAt(map, 0.0, 0.0, u0, v0) || !unitAt(map, 1.0, 0.0, ux, vx) ||
-        !unitAt(map, 0.0, 1.0, uy, vy)) {
+    if (!facing || !coverFactors(map, fx, fy) || fx > 1.0 || fy > 1.0) {
         return false;
     }
+    // The grain's unit coordinates at the quad's unit points (0, 0), (1, 0) and (0, 1).
+    double u[3] = {0.0, 0.0, 0.0};
+    double v[3] = {0.0, 0.0, 0.0};
+    const double points[3][2] = {{0.0, 0.0}, {1.0, 0.0}, {0.0, 1.0}};
+    for (int p = 0; p < 3; ++p) {
+        const double x =
+            quad.origin[0] + points[p][0] * quad.xAxis[0] + points[p][1] * quad.yAxis[0];
+        const double y =
+            quad.origin[1] + points[p][0] * quad.xAxis[1] + points[p][1] * quad.yAxis[1];
+        if (!unitAt(map, x, y, u[p], v[p])) {
+            return false;
+        }
+    }
     // Unit coordinates -1 .. 1 carry texture coordinates 0 .. 2.
-    terms.grainS[0] = static_cast<float>(ux - u0);
-    terms.grainS[1] = static_cast<float>(uy - u0);
-    terms.grainS[2] = static_cast<float>(u0 + 1.0);
-    terms.grainT[0] = static_cast<float>(vx - v0);
-    terms.grainT[1] = static_cast<float>(vy - v0);
-    terms.grainT[2] = static_cast<float>(v0 + 1.0);
+    terms.grainS[0] = static_cast<float>(u[1] - u[0]);
+    terms.grainS[1] = static_cast<float>(u[2] - u[0]);
+    terms.grainS[2] = static_cast<float>(u[0] + 1.0);
+    terms.grainT[0] = static_cast<float>(v[1] - v[0]);
+    terms.grainT[1] = static_cast<float>(v[2] - v[0]);
+    terms.grainT[2] = static_cast<float>(v[0] + 1.0);
     return true;
 }
 
@@ -334,28 +355,24 @@ bool drawInOnePass(DemoContext& ctx, MergedTerms& terms) {
     }
     if (terms.grain != nullptr) {
         // The grain covers the window, so the quad has to as well.
-        if (!grainCoordinates(*terms.grain, terms)) {
-            return false;
-        }
-        glPushMatrix();
-        const double angle = 0.0;
-        loadBillboardMatrix(&angle, &sx, &sy);
-        PlaneMap map;
+        PlaneMap quad;
         double fx = 0.0;
         double fy = 0.0;
-        const bool known = currentPlaneMap(map) && coverFactors(map, fx, fy);
-        glPopMatrix();
-        if (!known) {
+        if (!quadPlaneMap(sx, sy, quad) || !coverFactors(quad, fx, fy)) {
             return false;
         }
         sx *= fx > 1.0 ? fx * 1.001 : 1.0;
         sy *= fy > 1.0 ? fy * 1.001 : 1.0;
+        if (!quadPlaneMap(sx, sy, quad) || !grainCoordinates(*terms.grain, quad, terms)) {
+            return false;
+        }
     }
     const std::vector<CompositeLayer>& layers = terms.layers;
     const std::string key = programKey(terms, sx, sy);
-    const BuiltInProgram program =
-        builtInProgram(key.c_str(), vertexSource(static_cast<int32_t>(layers.size())).c_str(),
-                       fragmentSource(terms, sx, sy).c_str());
+    const BuiltInProgram program = builtInProgram(
+        key.c_str(),
+        vertexSource(static_cast<int32_t>(layers.size()), terms.grain != nullptr).c_str(),
+        fragmentSource(terms, sx, sy).c_str());
     if (program == 0) {
         return false;
     }

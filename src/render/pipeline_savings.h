@@ -1,7 +1,7 @@
 // What the shared frame pipeline does to draw no pixel for nothing on a software rasteriser, each
 // behind a switch so that a benchmark can alternate frames with and without it and a test can
-// compare the pictures. All are on in the program; each keeps the picture within a level or two
-// of drawing without it (most pixels identical).
+// compare the pictures. All but finalPass are on in the program; each keeps the picture within a
+// level or two of drawing without it (most pixels identical).
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,10 @@ struct PipelineSavings {
     // into its colour and the billboard is drawn without fog.
     bool foldBillboardFog = true;
     // drawFinalPass draws the composite layers, the film grain and the layers after it as one
-    // pass of a built-in program instead of one pass each.
-    bool finalPass = true;
+    // pass of a built-in program instead of one pass each. Off: on llvmpipe the grain read inside
+    // the program costs as much processor time as the grain's own fixed-function pass, which the
+    // rasteriser's linear path draws cheaply, so the one pass saves nothing (bench_ab --cpu).
+    bool finalPass = false;
 };
 
 extern PipelineSavings pipelineSavings;
