@@ -325,16 +325,16 @@ std::string describeItems(const WindowRecord& w, size_t most) {
     for (size_t k = 0; k < order.size() && k < most; ++k) {
         const size_t i = order[k];
         if (w.sampled > 0) {
-            std::snprintf(buffer, sizeof buffer, "%s%s %.1f", k == 0 ? "" : ", ",
+            std::snprintf(buffer, sizeof buffer, "%s%s %.1f", k == 0 ? "" : "; ",
                           w.items.names[i].c_str(), w.items.ms[i] / w.sampled);
         } else {
-            std::snprintf(buffer, sizeof buffer, "%s%s", k == 0 ? "" : ", ",
+            std::snprintf(buffer, sizeof buffer, "%s%s", k == 0 ? "" : "; ",
                           w.items.names[i].c_str());
         }
         text += buffer;
     }
     if (order.size() > most) {
-        text += ", ...";
+        text += "; ...";
     }
     return text;
 }
@@ -342,7 +342,7 @@ std::string describeItems(const WindowRecord& w, size_t most) {
 void printCosts(const char* title, const Costs& costs, int samples) {
     std::printf("%s (mean of %d sampled frames):", title, samples);
     for (size_t i = 0; i < costs.names.size(); ++i) {
-        std::printf("%s %s %.2f", i == 0 ? "" : ",", costs.names[i].c_str(),
+        std::printf("%s %s %.2f", i == 0 ? "" : ";", costs.names[i].c_str(),
                     samples > 0 ? costs.ms[i] / samples : 0.0);
     }
     std::printf("\n");
@@ -485,12 +485,18 @@ int runSceneBenchmark(const char* program, const char* fixedScene, int argc, cha
     }
     printCosts("ms per pass", recorder.passes, recorder.sampled);
     printCosts("ms per item", recorder.items, recorder.sampled);
-    std::printf("present: %.2f ms per frame over all frames\n",
+    std::printf("frame end (%s, with the wait for the raster threads): %.2f ms per frame over "
+                "all frames\n",
+                options.window ? "buffer swap" : "glFinish",
                 frames > 0 ? presentSeconds / frames * 1000.0 : 0.0);
     std::printf("fps by window (local time at its end):");
     for (const WindowRecord& r : windows) {
         std::printf(" %.0f@%.1f", r.fps, r.to - start);
     }
     std::printf("\n");
+    // One line for tables (scripts/bench_scenes.sh).
+    std::printf("| %s | %s | %.1f | %.1f | %.1f .. %.1f |\n", entry.name,
+                options.window ? "window" : "offscreen", medianOf(fps), w.fps, w.from - start,
+                w.to - start);
     return 0;
 }
