@@ -398,6 +398,7 @@ int runSceneBenchmark(const char* program, const char* fixedScene, int argc, cha
     double presentSeconds = 0.0;
     passObserver = observeReport;
     const auto runStart = BenchClock::now();
+    const double cpuStart = processorSeconds();
     auto windowStart = runStart;
     windows.back().from = presentation;
     while (presentation <= end && scene->phase() != ScenePhase::Over) {
@@ -446,6 +447,7 @@ int runSceneBenchmark(const char* program, const char* fixedScene, int argc, cha
     }
     passObserver = nullptr;
     const double total = secondsSince(runStart);
+    const double cpu = processorSeconds() - cpuStart;
     windows.pop_back(); // the unfinished last window
 
     std::vector<double> fps;
@@ -463,6 +465,8 @@ int runSceneBenchmark(const char* program, const char* fixedScene, int argc, cha
                 options.savings.text.c_str(), start, presentation, presentation - start, frames,
                 total);
     printLoad("after");
+    std::printf("processor time per frame (all threads, llvmpipe's included): %.2f ms\n",
+                frames > 0 ? cpu / frames * 1000.0 : 0.0);
     if (windows.empty()) {
         std::printf("fewer than one second played: no windows\n");
         return 0;
