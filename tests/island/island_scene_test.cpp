@@ -386,7 +386,7 @@ TEST_F(IslandSceneTest, KeyMomentsShowDistinctPicturesAndRepeat) {
 // The final pass (the film grain and the glows after it in one pass, over the zoom-blurred
 // copies and over the wavy strips) keeps the picture of drawing them one after another.
 TEST_F(IslandSceneTest, FinalPassKeepsThePicture) {
-    constexpr double kFps = 2.0;
+    constexpr double kFps = 1.0;         // both runs step alike; the step only has to be the same
     const double times[] = {20.0, 47.5}; // zoom-blurred copies; wavy strips after the hand-over
     std::vector<Frame> frames[2];
     for (int merged = 0; merged < 2; ++merged) {
