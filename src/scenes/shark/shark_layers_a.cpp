@@ -1148,11 +1148,14 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     drawTumblingBoxes(scene, ctx, orbit, t);
     itemEnded("tumbling boxes");
     drawSky(ctx, t);
+    itemEnded("sky");
     setUpFog();
     drawClouds(scene, ctx, t);
+    itemEnded("clouds");
     drawBirds(ctx, t);
+    itemEnded("birds");
     drawLamps(scene, ctx, t);
-    itemEnded("sky, clouds, birds, lamps");
+    itemEnded("lamps");
     if (t > 20.0 && t < 76.0) {
         glEnable(GL_FOG);
         drawBranchTreeB(scene, ctx, scene.branchTreeB, t);
@@ -1177,8 +1180,9 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     if (w > 0.001) {
         drawBranchTreeA(ctx, scene.branchTreeA, t, w);
     }
+    itemEnded("tree A");
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     drawPolaroids(scene, ctx, t, w);
-    itemEnded("tree A, polaroids");
+    itemEnded("polaroids");
 }
