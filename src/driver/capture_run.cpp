@@ -5,10 +5,46 @@
 #include "audio/music_player.h"
 #include "driver/frame_driver.h"
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 namespace {
+
+// The signal that asked a capture to stop (0: none yet). The handler only notes it; the capture
+// loop ends the run in order after the frame it is drawing.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void noteStopSignal(int signal) {
+    stopSignal = signal;
+}
+
+// SIGINT, SIGTERM and SIGHUP end a capture cleanly (instead of the window-close event SDL would
+// make of the first two, which looks like a normal end). Installed before SDL starts, which then
+// leaves them alone. A second signal of the same kind ends the process at once.
+void catchStopSignals() {
+    stopSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+const char* signalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
+}
 
 // The picture is made from time alone: mouse input would make two captures differ.
 bool affectsThePicture(const PlatformEvent& event) {
@@ -25,15 +61,43 @@ void takeEvents() {
     }
 }
 
-int finishCapture(bool written) {
-    if (written) {
-        written = captureFinishActive();
-    }
+void releasePresentation() {
     if (demoSettings.musicEnabled) {
         musicClose();
     }
     killGlWindow();
+}
+
+int finishCapture(bool written) {
+    if (written) {
+        written = captureFinishActive();
+    }
+    releasePresentation();
     return written ? 0 : 1;
+}
+
+// A signal ends the capture in order: what was read back is written, the encoder is stopped and
+// reaped, temporary files go, and the exit code says which signal it was (128 + its number).
+int interruptCapture(CaptureSink& sink, int signal) {
+    activeCapture = nullptr;
+    captureInterrupt(sink, signalName(signal), presentationTime, musicPlayer.samples.data(),
+                     musicPlayer.samples.size(), kMusicRate);
+    releasePresentation();
+    return 128 + signal;
+}
+
+// The end of the track is known once it is loaded: a range past it is cut there.
+bool fitRangeToTrack(CaptureSink& sink) {
+    if (!demoSettings.musicEnabled) {
+        return true;
+    }
+    std::string error;
+    if (captureFitToEnd(sink.options, musicLength(), error)) {
+        sink.expectedEnd = captureExpectedEnd(musicLength());
+        return true;
+    }
+    std::fprintf(stderr, "tessarvane: %s\n", error.c_str());
+    return false;
 }
 
 } // namespace
@@ -45,10 +109,12 @@ void captureCursorPosition(double* x, double* y) {
 
 bool beginCaptureRun(CaptureSink& sink, const CaptureOptions& options) {
     std::string error;
-    if (!captureBeginRun(sink, options, error)) {
+    CaptureOptions fitted = options;
+    if (!captureFitToEnd(fitted, 0.0, error) || !captureBeginRun(sink, fitted, error)) {
         std::fprintf(stderr, "tessarvane: %s\n", error.c_str());
         return false;
     }
+    catchStopSignals();
     frameDriverServices.readCursor = captureCursorPosition;
     return true;
 }
@@ -62,7 +128,15 @@ int abandonCaptureRun(CaptureSink& sink) {
 
 int runCaptureLoop(CaptureSink& sink) {
     clearQuitMessage();
+    if (!fitRangeToTrack(sink)) {
+        captureAbort(sink);
+        activeCapture = nullptr;
+        return finishCapture(false);
+    }
     for (;;) {
+        if (stopSignal != 0) {
+            return interruptCapture(sink, stopSignal);
+        }
         takeEvents();
         if (quitMessagePosted()) {
             // The window was closed: keep what was captured so far.
