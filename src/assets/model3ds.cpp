@@ -726,7 +726,9 @@ uint32_t pastString(const StructureCheck& c, uint32_t from, uint32_t end) {
     return end + 1;
 }
 
-void checkChildren(StructureCheck& c, uint32_t from, uint32_t end, int depth, uint32_t faces);
+// The children of the chunk `parentId` at byte `parentAt`, in [from, end).
+void checkChildren(StructureCheck& c, uint16_t parentId, uint32_t parentAt, uint32_t from,
+                   uint32_t end, int depth, uint32_t faces);
 
 // Bytes a keyframe track's keys take from `at`, or UINT32_MAX when they run past `end`.
 uint32_t trackKeysEnd(const StructureCheck& c, uint32_t at, uint32_t end, uint32_t keys,
@@ -779,7 +781,7 @@ void checkContent(StructureCheck& c, uint16_t id, uint32_t at, uint32_t start, u
     case kMatOpacityMap:
     case kMatReflectionMap:
     case kMatBumpMap:
-        checkChildren(c, start, end, depth + 1, 0);
+        checkChildren(c, id, at, start, end, depth + 1, 0);
         break;
     case kNamedObject: {
         const uint32_t children = pastString(c, start, end);
@@ -787,7 +789,7 @@ void checkContent(StructureCheck& c, uint16_t id, uint32_t at, uint32_t start, u
             noteUnendedName(c, id, at);
             break;
         }
-        checkChildren(c, children, end, depth + 1, 0);
+        checkChildren(c, id, at, children, end, depth + 1, 0);
         break;
     }
     case kMatName:
@@ -811,7 +813,7 @@ void checkContent(StructureCheck& c, uint16_t id, uint32_t at, uint32_t start, u
         if (need(2)) {
             const uint32_t n = peek16(c, start);
             if (need(2 + 8ull * n)) {
-                checkChildren(c, start + 2 + 8 * n, end, depth + 1, n);
+                checkChildren(c, id, at, start + 2 + 8 * n, end, depth + 1, n);
             }
         }
         break;
@@ -852,15 +854,16 @@ void checkContent(StructureCheck& c, uint16_t id, uint32_t at, uint32_t start, u
     }
 }
 
-void checkChildren(StructureCheck& c, uint32_t from, uint32_t end, int depth, uint32_t faces) {
+void checkChildren(StructureCheck& c, uint16_t parentId, uint32_t parentAt, uint32_t from,
+                   uint32_t end, int depth, uint32_t faces) {
     if (depth > kDeepestCheckedChunk) {
         return;
     }
     uint32_t at = from;
     while (at < end && c.fault.empty()) {
         if (end - at < 6) {
-            c.fault = "byte " + std::to_string(at) + ": " + std::to_string(end - at) +
-                      " bytes left in their chunk, too few for a chunk header";
+            c.fault = describeChunk(parentId, parentAt) + " ends " + std::to_string(end - at) +
+                      " bytes after its last child, too few for another chunk";
             return;
         }
         const uint16_t id = peek16(c, at);

@@ -909,6 +909,8 @@ double captureExpectedEnd(double trackLength) {
 }
 
 bool captureFitToEnd(CaptureOptions& options, double trackLength, std::string& error) {
+    const bool trackToCome = trackLength < 0.0;
+    trackLength = std::max(trackLength, 0.0);
     const double end = captureExpectedEnd(trackLength);
     const double scheduleEnd = captureExpectedEnd(0.0);
     std::string what = "the presentation";
@@ -926,7 +928,7 @@ bool captureFitToEnd(CaptureOptions& options, double trackLength, std::string& e
         error = text;
         return false;
     }
-    if (options.to > end + kTimeTolerance) {
+    if (options.to > end + kTimeTolerance && !trackToCome) {
         std::fprintf(stderr,
                      "capture: --to %g s is past the end of %s (%.2f s); the capture "
                      "stops there\n",

@@ -158,9 +158,10 @@ bool captureReachedNaturalEnd(const CaptureSink& sink, double t);
 double captureExpectedEnd(double trackLength);
 
 // Fits the range to where the presentation ends (the previewed scene's last frame, or the
-// presentation's, and never past a track of `trackLength` seconds; 0 before the track is
-// loaded): a `to` past it is dropped with a line on stderr, so the capture stops where one
-// without --to would. False with a message when `from` lies past it: nothing would be captured.
+// presentation's, and never past a track of `trackLength` seconds; 0 for none): a `to` past it
+// is dropped with a line on stderr, so the capture stops where one without --to would. False
+// with a message when `from` lies past it: nothing would be captured. A negative `trackLength`
+// says a track is yet to be loaded: only `from` is checked, `to` waits for the track.
 bool captureFitToEnd(CaptureOptions& options, double trackLength, std::string& error);
 
 // One chapter of a captured video: the scene on screen from `start` seconds of the video on.

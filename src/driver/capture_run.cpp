@@ -4,6 +4,8 @@
 #include "app/settings.h"
 #include "audio/music_player.h"
 #include "driver/frame_driver.h"
+#include "framework/scene_table.h"
+#include "platform/process_end.h"
 
 #include <csignal>
 #include <cstdio>
@@ -86,6 +88,22 @@ int interruptCapture(CaptureSink& sink, int signal) {
     return 128 + signal;
 }
 
+// Loading the whole presentation takes a while: a signal then ends the run between two load
+// steps, through the process's one way out.
+void stopLoadingOnSignal() {
+    if (stopSignal == 0 || activeCapture == nullptr) {
+        return;
+    }
+    CaptureSink& sink = *activeCapture;
+    activeCapture = nullptr;
+    loadStepWatcher = nullptr;
+    const int signal = stopSignal;
+    std::fprintf(stderr, "capture: interrupted by %s while loading: nothing was written\n",
+                 signalName(signal));
+    captureAbort(sink);
+    endProcess(128 + signal);
+}
+
 // The end of the track is known once it is loaded: a range past it is cut there.
 bool fitRangeToTrack(CaptureSink& sink) {
     if (!demoSettings.musicEnabled) {
@@ -110,16 +128,19 @@ void captureCursorPosition(double* x, double* y) {
 bool beginCaptureRun(CaptureSink& sink, const CaptureOptions& options) {
     std::string error;
     CaptureOptions fitted = options;
-    if (!captureFitToEnd(fitted, 0.0, error) || !captureBeginRun(sink, fitted, error)) {
+    const double trackLength = demoSettings.musicEnabled ? -1.0 : 0.0; // not loaded yet
+    if (!captureFitToEnd(fitted, trackLength, error) || !captureBeginRun(sink, fitted, error)) {
         std::fprintf(stderr, "tessarvane: %s\n", error.c_str());
         return false;
     }
     catchStopSignals();
+    loadStepWatcher = stopLoadingOnSignal;
     frameDriverServices.readCursor = captureCursorPosition;
     return true;
 }
 
 int abandonCaptureRun(CaptureSink& sink) {
+    loadStepWatcher = nullptr;
     captureAbort(sink);
     activeCapture = nullptr;
     std::fprintf(stderr, "tessarvane: capture: no window to render into\n");
@@ -127,6 +148,7 @@ int abandonCaptureRun(CaptureSink& sink) {
 }
 
 int runCaptureLoop(CaptureSink& sink) {
+    loadStepWatcher = nullptr;
     clearQuitMessage();
     if (!fitRangeToTrack(sink)) {
         captureAbort(sink);

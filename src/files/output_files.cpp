@@ -82,18 +82,18 @@ std::string folderProblem(const std::string& folder) {
         if (code == ENOTDIR) {
             // Some part of the path is a file: name it.
             std::string part = shown;
-            while (!part.empty() && part.back() == '/') {
-                part.pop_back();
-            }
             for (;;) {
+                while (part.size() > 1 && part.back() == '/') {
+                    part.pop_back();
+                }
+                if (::stat(part.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+                    return part + " is a file, not a folder";
+                }
                 const size_t slash = part.rfind('/');
                 if (slash == std::string::npos || slash == 0) {
                     break;
                 }
                 part.resize(slash);
-                if (::stat(part.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-                    return part + " is a file, not a folder";
-                }
             }
         }
         return "cannot use the folder " + shown + " (" + describe(code) + ")";

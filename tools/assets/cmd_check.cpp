@@ -92,7 +92,7 @@ void checkTexture(Report& report, const fs::path& dir, const std::string& path,
                   const std::string& usedBy, std::map<std::string, JpegInfo>& decoded) {
     ++report.checked;
     const fs::path file = dir / path;
-    if (!fs::is_regular_file(file)) {
+    if (!fs::exists(file)) {
         report.problem("missing", path, usedBy);
         return;
     }
@@ -111,8 +111,12 @@ void checkTexture(Report& report, const fs::path& dir, const std::string& path,
 void checkMusic(Report& report, const fs::path& dir) {
     ++report.checked;
     const fs::path file = dir / kMusicPath;
-    if (!fs::is_regular_file(file)) {
+    if (!fs::exists(file)) {
         report.problem("missing", kMusicPath, "music");
+        return;
+    }
+    if (fs::is_directory(file)) {
+        report.problem("broken", kMusicPath, "music: a folder, not a file");
         return;
     }
     OggVorbis_File vf;
@@ -149,7 +153,7 @@ void checkModel(Report& report, const fs::path& dir, const std::string& path,
                 const std::string& usedBy, std::set<std::string>& modelTextures) {
     ++report.checked;
     const fs::path file = dir / path;
-    if (!fs::is_regular_file(file)) {
+    if (!fs::exists(file)) {
         ++report.missingModels;
         report.note("no model", path, usedBy + " draws without it");
         return;
