@@ -193,23 +193,33 @@ TEST_F(CaptureFailures, TargetsAreCheckedBeforeAnythingIsRendered) {
     EXPECT_TRUE(tvtest::filesIn(root / "full").empty());
 }
 
-// A long but legal name captures (its intermediate files take shorter names); a disk too full to
-// add the sound leaves the file that was there and keeps the encoded video, and says where.
-TEST_F(CaptureFailures, LongNamesWorkAndAFullDiskLosesNothing) {
+// A long but legal name captures: the files made on the way take shorter names beside it.
+TEST_F(CaptureFailures, ALongLegalNameCaptures) {
+    if (!haveFfmpeg()) {
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    }
+    const fs::path video = root / (std::string(245, 'v') + ".mp4"); // 249 bytes
+    const ProgramRun run = runBuilt(
+        "", data() + " --no-music --scene logo --fps 2 --to 1 --capture " + video.string());
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_EQ(videoFrames(video), 2);
+    EXPECT_EQ(tvtest::filesIn(root), (std::vector<std::string>{"run", video.filename().string()}));
+}
+
+// A disk too full to add the sound to the encoded video leaves the file that was there and keeps
+// the encoded video, and says where.
+TEST_F(CaptureFailures, AFullDiskLosesNothingWhenTheSoundCannotBeAdded) {
     if (!haveFfmpeg()) {
         GTEST_SKIP() << "ffmpeg/ffprobe not installed";
     }
     const std::string range = " --no-music --scene logo --fps 2 --to 20";
-    const fs::path longName = root / (std::string(245, 'v') + ".mp4");
-    const ProgramRun reference = runBuilt("", data() + range + " --capture " + longName.string());
+    const ProgramRun reference = runBuilt("", data() + range + " --capture " + under("ref.mp4"));
     ASSERT_EQ(reference.code, 0) << reference.output;
-    EXPECT_EQ(videoFrames(longName), 40);
-    EXPECT_EQ(tvtest::filesIn(root),
-              (std::vector<std::string>{"run", longName.filename().string()}));
+    ASSERT_EQ(videoFrames(root / "ref.mp4"), 40);
 
     // Room for the old file, the encoded video and its sound as a WAV file, and half the video
     // again: not enough for the video with its sound.
-    const uint64_t video = fs::file_size(longName);
+    const uint64_t video = fs::file_size(root / "ref.mp4");
     const uint64_t wav = 20 * 44100 * 2 + 44;
     const std::string old(64 * 1024, 'o');
     tvtest::TmpfsMount small(root / "small", old.size() + video + wav + video / 2);
@@ -223,8 +233,7 @@ TEST_F(CaptureFailures, LongNamesWorkAndAFullDiskLosesNothing) {
     EXPECT_NE(run.output.find("could not add the sound to the video"), std::string::npos)
         << run.output;
     EXPECT_NE(run.output.find(under("small/a.mp4") +
-                              " was not touched, and the video without sound "
-                              "is kept in " +
+                              " was not touched, and the video without sound is kept in " +
                               under("small/a.mp4.video.mkv")),
               std::string::npos)
         << run.output;

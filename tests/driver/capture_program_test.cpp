@@ -175,6 +175,7 @@ TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
                   "ffmpeg was not found", 1},
              Case{"", data() + " --fps 20", "--fps, --from and --to need --capture PATH", 2},
              Case{"", data() + folder + " --fps 0", "--fps: expected a whole number", 2},
+             Case{"", data() + folder + " --fps 0x10", "--fps: '0x10' is not a number", 2},
              Case{"", data() + " --capture " + (root / "x.avi").string(),
                   "neither a folder (ending in /) nor", 2},
              Case{"", data() + folder + " --scene lake",

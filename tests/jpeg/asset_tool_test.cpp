@@ -12,7 +12,7 @@
 
 namespace {
 
-const std::string tool = std::string(TV_RUN_DIR) + "/tessarvane-assets";
+const std::string tool = tvtest::programPath("tessarvane-assets");
 
 // ctest runs the tests of this file in parallel processes: each test keeps its files apart.
 std::string testFile(const std::string& name) {

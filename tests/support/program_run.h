@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +46,15 @@ inline int exitCodeOf(int status) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+// The run directory whose programs and data are under test: the build's own, or another build's
+// named by TV_TEST_RUN_DIR (to see a test fail on a build without the change it covers).
+inline std::string runDirectory() {
+    const char* other = std::getenv("TV_TEST_RUN_DIR");
+    return other && *other ? other : TV_RUN_DIR;
+}
+
 inline std::string programPath(const char* name = "tessarvane") {
-    return std::string(TV_RUN_DIR) + "/" + name;
+    return runDirectory() + "/" + name;
 }
 
 // The command line of a headless run of `program` with `args` (a shell word list), `environment`

@@ -31,7 +31,7 @@ protected:
         fs::remove_all(root);
         runDir = root / "run";
         fs::create_directories(runDir);
-        for (const auto& entry : fs::directory_iterator(TV_RUN_DIR)) {
+        for (const auto& entry : fs::directory_iterator(runDirectory())) {
             if (entry.path().filename() != "music") {
                 fs::create_directory_symlink(entry.path(), runDir / entry.path().filename());
             }
@@ -53,7 +53,7 @@ protected:
     void ownFolder(const std::string& name) {
         fs::remove_all(runDir / name);
         fs::create_directory(runDir / name);
-        for (const auto& entry : fs::directory_iterator(fs::path(TV_RUN_DIR) / name)) {
+        for (const auto& entry : fs::directory_iterator(fs::path(runDirectory()) / name)) {
             fs::create_symlink(entry.path(), runDir / name / entry.path().filename());
         }
     }
@@ -64,7 +64,7 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<uint8_t> buildData(const std::string& path) const {
-        std::ifstream in(fs::path(TV_RUN_DIR) / path, std::ios::binary);
+        std::ifstream in(fs::path(runDirectory()) / path, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
