@@ -358,8 +358,7 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
         first = 0;
     }
     const std::string kept = "; " + target +
-                             " was not touched, and the video without sound is "
-                             "kept in " +
+                             " was not touched, and the video without sound is kept in " +
                              sink.videoTemp;
     std::string wavError;
     if (!writeWavRange(wav, pcm, sampleCount, rate, first, count, wavError)) {
@@ -566,9 +565,7 @@ bool checkTarget(CaptureSink& sink, std::string& error) {
         if (!fileNameFits(path)) {
             error = "capture: the file name " + fileNameOf(path) + " is " +
                     std::to_string(fileNameOf(path).size()) +
-                    " bytes long; names may have at "
-                    "most " +
-                    std::to_string(kLongestFileName);
+                    " bytes long; names may have at most " + std::to_string(kLongestFileName);
             return false;
         }
         std::error_code ec;
@@ -781,9 +778,9 @@ bool captureInterrupt(CaptureSink& sink, const char* signalName, double t, const
     endProgressLine(sink);
     if (sink.framesWritten == 0) {
         std::fprintf(stderr,
-                     "capture: interrupted by %s during the run-up (at %.2f s of %.2f s): "
+                     "capture: interrupted by %s during the run-up to %.2f s (at %.2f s): "
                      "nothing was written\n",
-                     signalName, t, sink.options.from);
+                     signalName, sink.options.from, t);
         captureAbort(sink);
         return false;
     }
