@@ -219,7 +219,7 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
         glEnable(GL_SCISSOR_TEST);
     }
 
-    ctx.fovAdjust = 30.0 - 30.0 * easePulse(clamp01(0.031 * t), 1.0);
+    ctx.fovAdjust = logoFovAdjust(t);
     const CameraRecord camera = sceneCamera(ctx);
     renderShadowedScene(ctx, target, nullptr, drawLogoScene, 0, 32, 0, camera, camera,
                         slot(kLogoScreenCopy));
