@@ -234,6 +234,7 @@ void drawSawsAndWater(IslandFrame& f) {
                            sceneCamera(ctx), ctx.lightCamera, ctx.meshAnimationTime);
     }
     resetObjectBasis(ctx);
+    itemEnded("saws");
 
     if (t > 54.0) {
         ctx.objectOffset = Vector3(14.4f, -10.0f, -10.0f);
@@ -502,7 +503,7 @@ void drawIslandLayers(DemoContext& ctx) {
     drawFans(f, parameters);
     itemEnded("fans");
     drawSawsAndWater(f);
-    itemEnded("saws, water");
+    itemEnded("water quad");
     drawSawEdges(f);
     itemEnded("saw edges");
     spawnAndStreakSparks(f);
@@ -524,6 +525,7 @@ void drawIslandLayers(DemoContext& ctx) {
     drawAnchorVines(f);
     itemEnded("vines");
     drawIslandOverlay(f);
+    itemEnded("overlay");
 
     // Layer 19: the state the pass expects back.
     glDepthMask(GL_TRUE);
