@@ -28,15 +28,15 @@ float caustics(vec4 projector, float phase) {
     vec2 uv = projector.xy / projector.q - 0.5;
     float depth = projector.q;
     vec2 warp = 0.35 * vec2(sin(1.7 * depth + 0.5 * phase), cos(1.3 * depth - 0.4 * phase));
-    float a = texture2D(light, uv * 7.0 + warp + vec2(0.011, 0.006) * phase).r;
-    float b = texture2D(light, uv * 9.1 - warp + vec2(-0.008, 0.012) * phase).r;
+    float a = texture2D(light, uv * 16.0 + warp + vec2(0.04, 0.025) * phase).r;
+    float b = texture2D(light, uv * 21.0 - warp + vec2(-0.03, 0.045) * phase).r;
     return 0.7 * max(a, b) + 1.5 * a * b;
 }
 
 // The caustics as a share of full light: saturates smoothly, so a strong projector brightens the
 // pattern without washing it out, and a weak one still shows it.
 float causticLight(float lit, float strength) {
-    return 1.0 - exp(-(0.35 + 0.22 * strength) * lit);
+    return 1.0 - exp(-(1.5 + 0.6 * strength) * lit);
 }
 
 void main() {
@@ -73,7 +73,7 @@ void main() {
 
     vec3 base = gl_Color.rgb;
     // At most about 0.9 of the surface colour: the scene adds its glows on top.
-    vec3 colour = base * (0.08 + 0.2 * diffuse + 0.55 * causticLight(lit, strength)) +
+    vec3 colour = base * (0.05 + 0.15 * diffuse + 0.75 * causticLight(lit, strength)) +
                   base * edge * 0.3 + vec3(0.4, 0.55, 0.6) * sheen * 0.3 +
                   vec3(1.0, 0.5, 0.18) * rim * 0.9;
     gl_FragColor = vec4(colour, gl_Color.a * alpha);
