@@ -173,6 +173,22 @@ TEST_F(TwirlSceneTest, HandsOverAtItsTimeAndDrawsNothingAfterItsEnd) {
     EXPECT_NEAR(untouched.mean, 128.0, 0.01);
 }
 
+// The opening shows the shells from outside, turning in a dark void: most of the picture is
+// near black around them, not a wash of the shells' insides.
+TEST_F(TwirlSceneTest, OpeningShowsTheShellsInAVoid) {
+    auto scene = loadedScene();
+    for (const double t : {4.0, 8.0, 12.0}) {
+        SCOPED_TRACE(t);
+        jumpTo(*scene, t - 1.5);
+        for (int k = 0; k < 3; ++k) {
+            renderOver(*scene, 0.5);
+        }
+        const Frame f = frame();
+        EXPECT_GT(scenetest::blackShare(f), 0.35);
+        EXPECT_GT(scenetest::busyShare(f), 0.1) << "the shells show";
+    }
+}
+
 TEST_F(TwirlSceneTest, FramesAtKeyTimesShowContentDifferAndRepeat) {
     constexpr double kFps = 2.0;
     const double times[] = {5.0, 20.0, 40.0, 60.0, 85.0};
