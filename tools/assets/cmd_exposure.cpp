@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +56,7 @@ struct Options {
     double every = 0.0; // seconds between samples; 0 takes every frame
     double threshold = 30.0;
     double maxPale = -1.0;
+    std::string scene; // every frame's scene, for a --scene capture; empty: from the schedule
     bool quiet = false;
 };
 
@@ -302,7 +305,9 @@ bool readVideo(const Options& o, std::vector<Sample>& samples, std::string& erro
         s.name = "frame " + std::to_string(n);
         s.time = frameTime(o, fps, n);
         const std::string chapter = chapterAt(info.chapters, double(n) / fps);
-        s.scene = !chapter.empty() ? chapter : (o.fromGiven ? sceneAt(s.time) : "");
+        s.scene = !o.scene.empty()   ? o.scene
+                  : !chapter.empty() ? chapter
+                                     : (o.fromGiven ? sceneAt(s.time) : "");
         s.exposure = measure(frame.data(), pixels);
         samples.push_back(s);
         if (!o.quiet && isatty(2)) {
@@ -353,6 +358,55 @@ int64_t frameNumber(const std::string& name) {
     return std::atoll(digits.c_str());
 }
 
+// One picture through its own ffmpeg run: the slow way, for frames the batch could not decode.
+bool decodeOne(const fs::path& path, std::vector<uint8_t>& rgb, bool& started) {
+    int fd = -1;
+    pid_t pid = -1;
+    started = startReader({"ffmpeg", "-v", "error", "-i", path.string(), "-f", "rawvideo",
+                           "-pix_fmt", "rgb24", "pipe:1"},
+                          fd, pid);
+    if (!started) {
+        return false;
+    }
+    const bool whole = readFully(fd, rgb.data(), rgb.size());
+    return finish(fd, pid) && whole;
+}
+
+// Many pictures of one size through one ffmpeg run (its concat list); calls `take` with each
+// decoded picture in order. Returns how many were decoded; the rest is left to decodeOne.
+size_t decodeBatch(const std::vector<fs::path>& paths, size_t pixels, const fs::path& listPath,
+                   const std::function<void(size_t, const std::vector<uint8_t>&)>& take) {
+    {
+        std::ofstream list(listPath);
+        list << "ffconcat version 1.0\n";
+        for (const fs::path& p : paths) {
+            std::string quoted;
+            for (char c : fs::absolute(p).string()) {
+                quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            }
+            list << "file '" << quoted << "'\n";
+        }
+        if (!list) {
+            return 0;
+        }
+    }
+    int fd = -1;
+    pid_t pid = -1;
+    if (!startReader({"ffmpeg", "-v", "quiet", "-f", "concat", "-safe", "0", "-i",
+                      listPath.string(), "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
+                     fd, pid)) {
+        return 0;
+    }
+    std::vector<uint8_t> rgb(3 * pixels);
+    size_t decoded = 0;
+    while (decoded < paths.size() && readFully(fd, rgb.data(), rgb.size())) {
+        take(decoded, rgb);
+        ++decoded;
+    }
+    finish(fd, pid);
+    return decoded;
+}
+
 bool readFolder(const Options& o, std::vector<Sample>& samples, std::string& error) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -366,45 +420,71 @@ bool readFolder(const Options& o, std::vector<Sample>& samples, std::string& err
         error = o.source + " holds no PNG frames";
         return false;
     }
+    // The sampled frames whose header is sound and of the first one's size.
     const int64_t step = sampleStep(o, o.fps);
+    std::vector<std::string> taken;
+    std::vector<fs::path> paths;
+    int width = 0;
+    int height = 0;
     int unreadable = 0;
     for (const std::string& name : names) {
         const int64_t n = frameNumber(name);
         if (n >= 0 && n % step != 0) {
             continue;
         }
+        int w = 0;
+        int h = 0;
         const fs::path path = fs::path(o.source) / name;
-        int width = 0;
-        int height = 0;
-        std::vector<uint8_t> rgb;
-        bool ok = pngSize(path, width, height);
-        if (ok) {
-            rgb.resize(3 * size_t(width) * size_t(height));
-            int fd = -1;
-            pid_t pid = -1;
-            ok = startReader({"ffmpeg", "-v", "error", "-i", path.string(), "-f", "rawvideo",
-                              "-pix_fmt", "rgb24", "pipe:1"},
-                             fd, pid);
-            if (ok) {
-                const bool whole = readFully(fd, rgb.data(), rgb.size());
-                ok = finish(fd, pid) && whole;
-            } else {
-                error = "cannot start ffmpeg (is it installed?)";
-                return false;
-            }
-        }
-        if (!ok) {
-            std::printf("%s: not a readable PNG frame\n", name.c_str());
+        if (!pngSize(path, w, h) || (!taken.empty() && (w != width || h != height))) {
+            std::printf("%s: not a readable PNG frame%s\n", name.c_str(),
+                        taken.empty() || w == 0 ? "" : " of the capture's size");
             ++unreadable;
             continue;
         }
+        width = w;
+        height = h;
+        taken.push_back(name);
+        paths.push_back(path);
+    }
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<Exposure> measured(taken.size());
+    std::vector<bool> done(taken.size(), false);
+    char listName[64];
+    std::snprintf(listName, sizeof listName, "tessarvane-exposure-%d.txt", int(::getpid()));
+    const fs::path listPath = fs::temp_directory_path(ec) / listName;
+    size_t decoded = decodeBatch(paths, pixels, listPath, [&](size_t i, const auto& rgb) {
+        measured[i] = measure(rgb.data(), pixels);
+        done[i] = true;
+    });
+    fs::remove(listPath, ec);
+    // A frame the batch stopped at (a sound header over broken data) and those after it, one by
+    // one.
+    std::vector<uint8_t> rgb(3 * pixels);
+    for (size_t i = decoded; i < taken.size(); ++i) {
+        bool started = false;
+        if (decodeOne(paths[i], rgb, started)) {
+            measured[i] = measure(rgb.data(), pixels);
+            done[i] = true;
+        } else if (!started) {
+            error = "cannot start ffmpeg (is it installed?)";
+            return false;
+        } else {
+            std::printf("%s: not a readable PNG frame\n", taken[i].c_str());
+            ++unreadable;
+        }
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (!done[i]) {
+            continue;
+        }
+        const int64_t n = frameNumber(taken[i]);
         Sample s;
-        s.name = name;
+        s.name = taken[i];
         if (n >= 0) {
             s.time = frameTime(o, o.fps, n);
-            s.scene = o.fromGiven ? sceneAt(s.time) : "";
+            s.scene = !o.scene.empty() ? o.scene : (o.fromGiven ? sceneAt(s.time) : "");
         }
-        s.exposure = measure(rgb.data(), size_t(width) * size_t(height));
+        s.exposure = measured[i];
         samples.push_back(s);
     }
     if (samples.empty()) {
@@ -512,7 +592,7 @@ bool parseNumber(const std::string& text, double& value) {
 }
 
 const char* kUsage = "usage: tessarvane-assets exposure DIR/|VIDEO [--from T] [--fps N] "
-                     "[--every S] [--threshold P] [--max-pale P] [--quiet]\n";
+                     "[--every S] [--scene NAME] [--threshold P] [--max-pale P] [--quiet]\n";
 
 void printHelp() {
     std::printf(
@@ -530,6 +610,8 @@ void printHelp() {
         "  --fps N         frames per second of a PNG capture (default 60; a video's own rate\n"
         "                  is read from it)\n"
         "  --every S       take one frame every S seconds (default: every frame)\n"
+        "  --scene NAME    count every frame to that scene (a --scene capture of PNG frames\n"
+        "                  goes on past the next scene's start)\n"
         "  --threshold P   list the frames more than P %% pale (default 30)\n"
         "  --max-pale P    exit with 1 when any frame read is more than P %% pale\n"
         "  --quiet         no progress line\n"
@@ -552,6 +634,14 @@ int runExposure(const std::vector<std::string>& args) {
             return 0;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (a == "--scene") {
+            SceneId id;
+            if (!hasValue || !sceneIdFromName(args[i + 1], id)) {
+                std::fprintf(stderr, "exposure: --scene takes one of %s\n",
+                             sceneNameList().c_str());
+                return 2;
+            }
+            o.scene = args[++i];
         } else if ((a == "--from" || a == "--fps" || a == "--every" || a == "--threshold" ||
                     a == "--max-pale")) {
             if (!hasValue || !parseNumber(args[i + 1], value)) {
@@ -625,6 +715,7 @@ int runExposure(const std::vector<std::string>& args) {
 } // namespace
 
 TV_ASSET_COMMAND(exposure, "exposure",
-                 "DIR/|VIDEO [--from T] [--fps N] [--every S] [--threshold P] [--max-pale P]",
+                 "DIR/|VIDEO [--from T] [--fps N] [--every S] [--scene NAME] [--threshold P] "
+                 "[--max-pale P]",
                  "measures pale-clipped and near-black shares and mean level of captured frames",
                  runExposure);
