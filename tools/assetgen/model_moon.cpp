@@ -19,6 +19,10 @@
 //      the same edges as on the outer shell alone, and the first half of the list ends inside
 //      this block, so the path takes the faces it took before;
 //   4. the rest of the front end wall and the back end wall the same way.
+// The path also draws a random number at every face it visits (an anchor joins the path when it
+// is below 0.1): the lining's extra visits (faces 185 to 309 of 664) draw 0.25, 0.25, 0.88, 0.89
+// and 0.37 from the path's seed, so no anchor joins and the path is the one the outer shell alone
+// gives. A lining of another size must be checked again.
 // "meshes/moon.3ds": a sphere of radius 1 with its mapping, 2380 faces in rings from the -x
 // pole to the +x pole. Radius 1 rather than 1.5: the camera passes 1.13 from the rising moon's
 // centre at 39.7 s, and a larger moon would swallow it for several seconds. The moon dissolves from
