@@ -77,13 +77,13 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
     EXPECT_NE(ctx.cgPrograms[kTwirlBlurProgram], GpuProgram{});
     EXPECT_NE(ctx.cgPrograms[kTwirlCircularBlurProgram], GpuProgram{});
 
-    // The scatter points lie on the shell (radius about 3 to 7), the traces 1.68 times further
-    // out; the records after the twentieth stay empty.
+    // The scatter points lie on the shell (radius about 1.7 to 3.3), the traces 1.68 times
+    // further out; the records after the twentieth stay empty.
     ASSERT_EQ(scene->scatterPositions.size(), 1001u);
     for (int k = 0; k < kTwirlScatterCount; ++k) {
         const float r = length(scene->scatterPositions[static_cast<size_t>(k)]);
-        ASSERT_GT(r, 2.5f) << k;
-        ASSERT_LT(r, 7.5f) << k;
+        ASSERT_GT(r, 1.5f) << k;
+        ASSERT_LT(r, 3.6f) << k;
     }
     for (int k = 0; k < kTwirlSplineRecords; ++k) {
         const Spline& trace = scene->helixTraces[static_cast<size_t>(k)];
@@ -93,8 +93,8 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
         }
         ASSERT_EQ(trace.count, kTwirlHelixPoints) << k;
         const float r = length(trace.points[0]);
-        EXPECT_GT(r, 2.5f * 1.68f) << k;
-        EXPECT_LT(r, 7.5f * 1.68f) << k;
+        EXPECT_GT(r, 1.5f * 1.68f) << k;
+        EXPECT_LT(r, 3.6f * 1.68f) << k;
     }
     EXPECT_NE(length(subtract(scene->helixTraces[0].points[0], scene->helixTraces[1].points[5])),
               0.0f);
