@@ -17,11 +17,14 @@
 //   storage    the offscreen buffer's storage 800 x 600 instead of 1024 x 1024
 //   trim       quads of measured textures cut to where the texture adds anything
 //   fog        a billboard's black fog folded into its colour
+//   final      composite layers, film grain and the layers after it in one pass
 //   all, none  every saving, no saving
 // e.g. --baseline all,-strip --variant all: what the strip gains within the full pipeline.
 //
 //   SDL_VIDEODRIVER=offscreen build/bench/bench_ab [--scene logo] [--fps 15] [--from S] [--to S]
-//       [--stretch 5] [--baseline none] [--variant all] [--items] [--pixels]
+//       [--stretch 5] [--baseline none] [--variant all] [--items] [--pixels] [--cpu]
+// --cpu measures processor time (all threads) instead of wall time: on a loaded machine it shows
+// the work a piece costs where the wall clock mostly shows the load.
 #include "audio/music_player.h"
 #include "framework/demo_context.h"
 #include "framework/frame_inputs.h"
@@ -32,6 +35,7 @@
 #include "render/effects.h"
 #include "render/pipeline_savings.h"
 #include "render/render_target.h"
+#include "support/scene_bench.h"
 
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
@@ -52,53 +56,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Setup {
-    PipelineSavings savings;
-    bool bigStorage = false;
-    std::string text;
-};
+// Milliseconds on the wall clock, or with --cpu of this process's processor time (llvmpipe's
+// threads included), which a loaded machine disturbs much less.
+bool processorClock = false;
 
-bool parseSetup(const std::string& list, Setup& out) {
-    out = Setup{kNoSavings, true, list};
-    size_t begin = 0;
-    while (begin <= list.size()) {
-        size_t end = list.find(',', begin);
-        if (end == std::string::npos) {
-            end = list.size();
-        }
-        std::string word = list.substr(begin, end - begin);
-        begin = end + 1;
-        const bool on = word.empty() || word[0] != '-';
-        if (!on) {
-            word.erase(0, 1);
-        }
-        PipelineSavings& s = out.savings;
-        if (word == "all" || word == "none") {
-            const bool all = (word == "all") == on;
-            s = all ? PipelineSavings{} : kNoSavings;
-            out.bigStorage = !all;
-        } else if (word == "skip") {
-            s.skipInvisibleDraws = on;
-        } else if (word == "strip") {
-            s.singlePassWavyStrip = on;
-        } else if (word == "composite") {
-            s.mergedComposite = on;
-        } else if (word == "stencil") {
-            s.clearStencilWithDepth = on;
-        } else if (word == "region") {
-            s.clearOnlyUsedRegion = on;
-        } else if (word == "trim") {
-            s.trimToCoverage = on;
-        } else if (word == "fog") {
-            s.foldBillboardFog = on;
-        } else if (word == "storage") {
-            out.bigStorage = !on;
-        } else if (!word.empty()) {
-            std::fprintf(stderr, "bench_ab: unknown saving '%s'\n", word.c_str());
-            return false;
-        }
+double nowMs() {
+    if (processorClock) {
+        return processorSeconds() * 1000.0;
     }
-    return true;
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
 // Milliseconds spent per named piece of one frame, in the order the pieces first appeared.
@@ -124,13 +90,13 @@ bool recordItems = false;
 bool countPixels = false;
 GLuint fragmentQuery = 0;
 bool queryRunning = false;
-Clock::time_point lastMark;
+double lastMark = 0.0;
 Pieces* framePieces = nullptr;
 
 double sinceLastMark() {
     glFinish();
-    const auto now = Clock::now();
-    const double ms = std::chrono::duration<double, std::milli>(now - lastMark).count();
+    const double now = nowMs();
+    const double ms = now - lastMark;
     lastMark = now;
     return ms;
 }
@@ -267,20 +233,22 @@ int main(int argc, char** argv) {
             variantText = argv[++i];
         } else if (a == "--items") {
             recordItems = true;
+        } else if (a == "--cpu") {
+            processorClock = true;
         } else if (a == "--pixels") {
             recordItems = true;
             countPixels = true;
         } else {
             std::fprintf(stderr, "usage: bench_ab [--scene NAME] [--fps N] [--from S] [--to S] "
                                  "[--stretch S] [--baseline LIST] [--variant LIST] [--items] "
-                                 "[--pixels]\n");
+                                 "[--pixels] [--cpu]\n");
             return 2;
         }
     }
     SceneId id = SceneId::Logo;
-    Setup setups[2];
+    SavingsSetup setups[2];
     if (!sceneIdFromName(sceneName, id) || fps <= 0.0 || stretchSeconds <= 0.0 ||
-        !parseSetup(baselineText, setups[0]) || !parseSetup(variantText, setups[1])) {
+        !parseSavings(baselineText, setups[0]) || !parseSavings(variantText, setups[1])) {
         std::fprintf(stderr, "bench_ab: a bad option (scenes: %s)\n", sceneNameList().c_str());
         return 2;
     }
@@ -338,13 +306,13 @@ int main(int argc, char** argv) {
         framePieces = presentation >= from ? &pieces : nullptr;
         glFinish();
         fragmentsSinceLastMark();
-        const auto start = Clock::now();
+        const double start = nowMs();
         lastMark = start;
         double passed = step;
         scene->render(&passed, target, ctx, &inputs);
         const double rest = sinceLastMark();
         const double restFragments = fragmentsSinceLastMark();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double ms = nowMs() - start;
         if (framePieces == nullptr) {
             continue;
         }

@@ -2,8 +2,8 @@
 // (a capture's output), compressed with each candidate. Prints milliseconds per frame (best of
 // three passes, processor time of this thread) and the total size.
 //
-//   SDL_VIDEODRIVER=offscreen build/run/tessarvane --capture /tmp/frames/ --fps 10 --from 20 --to 50 --no-music
-//   build/bench/bench_png /tmp/frames
+//   SDL_VIDEODRIVER=offscreen build/run/tessarvane --capture /tmp/frames/ --fps 10 --from 20 --to
+//   50 --no-music build/bench/bench_png /tmp/frames
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
     };
     std::vector<Candidate> candidates;
 #ifdef TV_HAVE_FAST_DEFLATE
-    candidates.push_back({"hand-made fast deflate",
-                          [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
-                              fastZlibCompress(in.data(), in.size(), out);
-                              return out.size();
-                          }});
+    candidates.push_back(
+        {"hand-made fast deflate", [](const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
+             fastZlibCompress(in.data(), in.size(), out);
+             return out.size();
+         }});
 #endif
     for (int level : {1, 2, 3, 4, 6})
         candidates.push_back({nullptr, libdeflateAt(level)});
@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     const int levels[] = {1, 2, 3, 4, 6};
     std::vector<uint8_t> out;
     for (Candidate& c : candidates) {
-        std::string name = c.name ? c.name : "libdeflate " + std::to_string(levels[libdeflateLevel++]);
+        std::string name =
+            c.name ? c.name : "libdeflate " + std::to_string(levels[libdeflateLevel++]);
         double best = 1e30;
         size_t total = 0;
         for (int pass = 0; pass < 3; ++pass) {

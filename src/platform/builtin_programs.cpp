@@ -153,6 +153,13 @@ void setBuiltInFloat2(BuiltInProgram program, const char* name, float x, float y
     }
 }
 
+void setBuiltInFloat3(BuiltInProgram program, const char* name, float x, float y, float z) {
+    const GLint location = locationOf(program, name);
+    if (location >= 0) {
+        glProgramUniform3f(program, location, x, y, z);
+    }
+}
+
 void setBuiltInFloat4(BuiltInProgram program, const char* name, float x, float y, float z,
                       float w) {
     const GLint location = locationOf(program, name);

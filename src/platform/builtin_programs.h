@@ -29,6 +29,7 @@ void useBuiltInProgram(BuiltInProgram program);
 void setBuiltInInt(BuiltInProgram program, const char* name, int value);
 void setBuiltInFloat(BuiltInProgram program, const char* name, float value);
 void setBuiltInFloat2(BuiltInProgram program, const char* name, float x, float y);
+void setBuiltInFloat3(BuiltInProgram program, const char* name, float x, float y, float z);
 void setBuiltInFloat4(BuiltInProgram program, const char* name, float x, float y, float z, float w);
 void setBuiltInFloatArray(BuiltInProgram program, const char* name, const float* values, int count);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct DemoContext;
+struct GrainLayer;
 
 // How a layer is added, as the glBlendFunc the scene would set for it.
 enum class LayerBlend : int32_t {
@@ -43,3 +44,31 @@ struct CompositeLayer {
 // test, fog, lighting, alpha test, another texture environment than modulate) the layers are
 // drawn one by one.
 void drawCompositeLayers(DemoContext& ctx, const CompositeLayer* layers, int32_t count);
+
+// The last full-window drawing of a frame: composite layers, the film grain over them and
+// composite layers added after it, with the picture of
+//     drawCompositeLayers(before); drawGrainLayer(grain); drawCompositeLayers(after)
+// and the GL state that sequence leaves (the grain's blend, texture and colour, or the last
+// after-layer's). Scenes that draw further additive layers (wavy strips) between the composite
+// and an additive grain may send the grain here too: additive terms give the same sum in any
+// order.
+//
+// With pipelineSavings.finalPass the whole sequence is one pass of a built-in program that
+// rounds every term as the fixed-function blend would: each layer as in drawCompositeLayers, the
+// grain texel and its alpha to 8 bits and their product as the blend forms it. An additive grain
+// is one more added term. An alpha-blended grain is the pass's source with the destination
+// scaled by one minus its alpha in the blend stage, as the grain draw itself blends; layers
+// before it are then folded in only where the caller knows that the window is black under the
+// pass (`overBlack`), since their sum has to be scaled too. Where one pass cannot stand in (more
+// layers than one pass takes, the state drawCompositeLayers needs, the grain not covering the
+// window) the sequence is drawn as it stands.
+struct FinalPass {
+    const CompositeLayer* before = nullptr;
+    int32_t beforeCount = 0;
+    const GrainLayer* grain = nullptr; // none: the layers alone
+    const CompositeLayer* after = nullptr;
+    int32_t afterCount = 0;
+    bool overBlack = false;
+};
+
+void drawFinalPass(DemoContext& ctx, const FinalPass& pass);

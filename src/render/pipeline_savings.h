@@ -1,7 +1,7 @@
 // What the shared frame pipeline does to draw no pixel for nothing on a software rasteriser, each
 // behind a switch so that a benchmark can alternate frames with and without it and a test can
-// compare the pictures. All are on in the program; each keeps the picture within a level or two
-// of drawing without it (most pixels identical).
+// compare the pictures. All but finalPass are on in the program; each keeps the picture within a
+// level or two of drawing without it (most pixels identical).
 #pragma once
 
 #include <cstdint>
@@ -28,12 +28,17 @@ struct PipelineSavings {
     // A billboard lies at one eye depth, so black fog scales it by one factor: the factor goes
     // into its colour and the billboard is drawn without fog.
     bool foldBillboardFog = true;
+    // drawFinalPass draws the composite layers, the film grain and the layers after it as one
+    // pass of a built-in program instead of one pass each. Off: on llvmpipe the grain read inside
+    // the program costs as much processor time as the grain's own fixed-function pass, which the
+    // rasteriser's linear path draws cheaply, so the one pass saves nothing (bench_ab --cpu).
+    bool finalPass = false;
 };
 
 extern PipelineSavings pipelineSavings;
 
 // Everything off: the frames as the pipeline drew them before these savings.
-constexpr PipelineSavings kNoSavings{false, false, false, false, false, false, false};
+constexpr PipelineSavings kNoSavings{false, false, false, false, false, false, false, false};
 
 // GL_DEPTH_BUFFER_BIT, with GL_STENCIL_BUFFER_BIT while clearStencilWithDepth is on. Every clear
 // of depth in the passes and scenes uses it: glClear(GL_COLOR_BUFFER_BIT | depthClearBits()).

@@ -33,27 +33,6 @@ void clearGlowRegion(int32_t size) {
     clearLowerLeft(GL_COLOR_BUFFER_BIT, size, size);
 }
 
-void drawGrainWith(double alpha, double size, GLenum destinationFactor, DemoContext& ctx) {
-    passEnded("composite");
-    glPushMatrix();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    bindTexture(ctx, kFilmTextureSlot);
-    glEnable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, destinationFactor);
-    glColor4f(1.0f, 1.0f, 1.0f, static_cast<GLfloat>(std::clamp(alpha, 0.0, 1.0)));
-    glLoadIdentity();
-    const double jitterX = (randomUnit() - 0.5) * 0.1;
-    const double jitterY = (randomUnit() - 0.5) * 0.1;
-    const double angle = randomUnit() * 360.0;
-    gluLookAt(jitterX, jitterY, 3.2, jitterX, jitterY, 0.0, 0.0, 1.0, 0.0);
-    drawBillboardTiled2(&angle, &size, &size);
-    glPopMatrix();
-}
-
 } // namespace
 
 void bindPostEffect(DemoContext& ctx, int32_t slot, int32_t textureSlot) {
@@ -113,14 +92,49 @@ void runGlowFeedback(DemoContext& ctx, const RenderTarget& target, int32_t sourc
     passEnded("glow");
 }
 
+GrainLayer grainLayer(double alpha, double grow, bool additive) {
+    GrainLayer grain;
+    grain.additive = additive;
+    grain.alpha = std::clamp(alpha, 0.0, 1.0);
+    grain.size = kGrainScale + grow;
+    grain.jitterX = (randomUnit() - 0.5) * 0.1;
+    grain.jitterY = (randomUnit() - 0.5) * 0.1;
+    grain.angle = randomUnit() * 360.0;
+    return grain;
+}
+
+void loadGrainMatrix(const GrainLayer& grain) {
+    glLoadIdentity();
+    gluLookAt(grain.jitterX, grain.jitterY, 3.2, grain.jitterX, grain.jitterY, 0.0, 0.0, 1.0, 0.0);
+    loadBillboardMatrix(&grain.angle, &grain.size, &grain.size);
+}
+
+void drawGrainLayer(DemoContext& ctx, const GrainLayer& grain) {
+    passEnded("composite");
+    glPushMatrix();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    bindTexture(ctx, kFilmTextureSlot);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, grain.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, static_cast<GLfloat>(grain.alpha));
+    glLoadIdentity();
+    gluLookAt(grain.jitterX, grain.jitterY, 3.2, grain.jitterX, grain.jitterY, 0.0, 0.0, 1.0, 0.0);
+    drawBillboardTiled2(&grain.angle, &grain.size, &grain.size);
+    glPopMatrix();
+}
+
 void drawGrain(double alpha, DemoContext& ctx) {
-    drawGrainWith(alpha, kGrainScale, GL_ONE_MINUS_SRC_ALPHA, ctx);
+    drawGrainLayer(ctx, grainLayer(alpha, 0.0, false));
 }
 
 void drawGrainScaled(double alpha, double grow, DemoContext& ctx) {
-    drawGrainWith(alpha, kGrainScale + grow, GL_ONE_MINUS_SRC_ALPHA, ctx);
+    drawGrainLayer(ctx, grainLayer(alpha, grow, false));
 }
 
 void drawGrainAdditive(double alpha, double grow, DemoContext& ctx) {
-    drawGrainWith(alpha, kGrainScale + grow, GL_ONE, ctx);
+    drawGrainLayer(ctx, grainLayer(alpha, grow, true));
 }

@@ -23,3 +23,24 @@ void runGlowFeedback(DemoContext& ctx, const RenderTarget& target, int32_t sourc
 void drawGrain(double alpha, DemoContext& ctx);
 void drawGrainScaled(double alpha, double grow, DemoContext& ctx);
 void drawGrainAdditive(double alpha, double grow, DemoContext& ctx);
+
+// One film-grain overlay with its random draws made: where the tiled grain billboard lies and how
+// it blends. grainLayer makes the three random draws of the overlay (jitter x, jitter y, angle,
+// in that order); drawGrainLayer draws it as the overlays above do. A final pass
+// (composite.h) can take it as its last term instead.
+struct GrainLayer {
+    bool additive =
+        false;          // (GL_SRC_ALPHA, GL_ONE); otherwise (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)
+    double alpha = 0.0; // clamped to 0 .. 1
+    double size = 3.5;  // half size of the billboard, tiled twice
+    double jitterX = 0.0;
+    double jitterY = 0.0;
+    double angle = 0.0; // degrees
+};
+
+// drawGrain is grainLayer(alpha, 0, false), drawGrainScaled grainLayer(alpha, grow, false) and
+// drawGrainAdditive grainLayer(alpha, grow, true), each then drawn.
+GrainLayer grainLayer(double alpha, double grow, bool additive);
+void drawGrainLayer(DemoContext& ctx, const GrainLayer& grain);
+// The grain billboard's modelview over the identity (the caller pushes and pops).
+void loadGrainMatrix(const GrainLayer& grain);

@@ -11,6 +11,7 @@
 #include "render/render_target.h"
 #include "scenes/island/island_scene.h"
 
+#include "render/pipeline_savings.h"
 #include "support/scene_fixture.h"
 
 #include <gtest/gtest.h>
@@ -398,6 +399,29 @@ TEST_F(IslandSceneTest, KeyMomentsShowDistinctPicturesAndRepeat) {
     auto again = loadedScene();
     playFramesTo(*again, 20, kFps);
     EXPECT_TRUE(frame() == frames[20]) << "two captures of one frame are identical";
+}
+
+// The final pass (the film grain and the glows after it in one pass, over the zoom-blurred
+// copies and over the wavy strips) keeps the picture of drawing them one after another.
+TEST_F(IslandSceneTest, FinalPassKeepsThePicture) {
+    constexpr double kFps = 1.0;         // both runs step alike; the step only has to be the same
+    const double times[] = {20.0, 47.5}; // zoom-blurred copies; wavy strips after the hand-over
+    std::vector<Frame> frames[2];
+    for (int merged = 0; merged < 2; ++merged) {
+        pipelineSavings = PipelineSavings{};
+        pipelineSavings.finalPass = merged == 1;
+        auto scene = loadedScene();
+        for (const double t : times) {
+            playFramesTo(*scene, t, kFps);
+            frames[merged].push_back(frame());
+        }
+    }
+    pipelineSavings = PipelineSavings{};
+    for (size_t i = 0; i < std::size(times); ++i) {
+        const auto d = scenetest::compareFrames(frames[0][i], frames[1][i]);
+        EXPECT_LE(d.largest, 2) << "t = " << times[i];
+        EXPECT_GT(d.identical, 0.99) << "t = " << times[i];
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "scenes/moon/moon_layers.h"
 #include "scenes/moon/moon_scene.h"
 
+#include "render/pipeline_savings.h"
 #include "support/scene_fixture.h"
 #include "support/temp_dir.h"
 
@@ -362,6 +363,30 @@ TEST_F(MoonSceneTest, FramesShowTheSceneChangeAndRepeat) {
     for (const double t : times) {
         playTo(*again, t, kFps);
         EXPECT_TRUE(frame() == first[t]) << "at " << t;
+    }
+}
+
+// The final pass (the screen copy, its glows and the additive film grain in one pass) keeps the
+// picture of drawing the composite and the grain one after the other.
+TEST_F(MoonSceneTest, FinalPassKeepsThePicture) {
+    constexpr double kFps = 2.0;
+    const double times[] = {3.0, 30.0}; // the night tint under the rising grain; full grain
+    std::vector<Frame> frames[2];
+    for (int merged = 0; merged < 2; ++merged) {
+        pipelineSavings = PipelineSavings{};
+        pipelineSavings.finalPass = merged == 1;
+        auto scene = loadedScene();
+        for (const double t : times) {
+            playTo(*scene, t, kFps);
+            frames[merged].push_back(frame());
+        }
+    }
+    pipelineSavings = PipelineSavings{};
+    for (size_t i = 0; i < std::size(times); ++i) {
+        const auto d = scenetest::compareFrames(frames[0][i], frames[1][i]);
+        // Each term is rounded to within a level of the blend's own rounding.
+        EXPECT_LE(d.largest, 2) << "t = " << times[i];
+        EXPECT_GT(d.identical, 0.99) << "t = " << times[i];
     }
 }
 

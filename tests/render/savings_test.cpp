@@ -5,12 +5,14 @@
 #include "framework/demo_context.h"
 #include "render/composite.h"
 #include "render/pipeline_savings.h"
+#include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/texture_coverage.h"
 #include "support/gl_context.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -555,3 +557,153 @@ TEST_F(SavingsTest, CoveredQuadsKeepThePictureWithFewerFragments) {
 }
 
 } // namespace
+
+// A grain-like RGBA texture that repeats: speckles in colour and alpha.
+GLuint grainTexture(int size) {
+    std::vector<unsigned char> texels(static_cast<size_t>(size) * size * 4);
+    unsigned seed = 11;
+    for (unsigned char& t : texels) {
+        seed = seed * 1664525u + 1013904223u;
+        t = static_cast<unsigned char>(seed >> 24);
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texels.data());
+    return name;
+}
+
+// The final pass gives the picture of drawing the composite layers, the grain and the layers
+// after it one by one, in as few passes as the blend allows, and leaves the state the grain or
+// the last layer leaves.
+TEST_F(SavingsTest, FinalPassGivesThePictureOfLayersGrainAndLayers) {
+    DemoContext& ctx = demoContext;
+    const int32_t slots[3] = {70, 71, 72};
+    ctx.textureNames[slots[0]] = patternTexture(1024, 3);
+    ctx.textureNames[slots[1]] = patternTexture(128, 4);
+    ctx.textureNames[slots[2]] = patternTexture(128, 5);
+    const uint32_t filmBefore = ctx.textureNames[kFilmTextureSlot];
+    ctx.textureNames[kFilmTextureSlot] = grainTexture(64);
+    auto layer = [&](int32_t slot, double grey, double s, int32_t copy, LayerBlend blend) {
+        CompositeLayer l;
+        l.texture = slot;
+        l.red = grey;
+        l.green = 0.8 * grey;
+        l.blue = 1.1 * grey;
+        l.alpha = 0.6;
+        l.sx = l.sy = s;
+        l.copySize = copy;
+        l.blend = blend;
+        return l;
+    };
+    auto grain = [](double alpha, double size, bool additive) {
+        GrainLayer g;
+        g.additive = additive;
+        g.alpha = alpha;
+        g.size = size;
+        g.jitterX = 0.031;
+        g.jitterY = -0.017;
+        g.angle = 37.0;
+        return g;
+    };
+    const std::vector<CompositeLayer> copyAndGlows = {
+        layer(slots[0], 0.7, 1.3, 800, LayerBlend::Add),
+        layer(slots[1], 0.6, 1.3, 0, LayerBlend::AddAlpha),
+        layer(slots[2], 0.4, 1.1, 0, LayerBlend::Add)};
+    const std::vector<CompositeLayer> glows = {layer(slots[1], 0.9, 1.3, 0, LayerBlend::Add),
+                                               layer(slots[2], 0.5, 1.3, 0, LayerBlend::Add)};
+    struct Case {
+        const char* name;
+        std::vector<CompositeLayer> before;
+        GrainLayer grain;
+        std::vector<CompositeLayer> after;
+        bool overBlack;
+        bool black; // the window is cleared to black first
+        GLuint primitives;
+    };
+    const Case cases[] = {
+        {"additive grain over the copy and glows",
+         copyAndGlows,
+         grain(0.3, 4.5, true),
+         {},
+         false,
+         false,
+         1},
+        {"alpha grain under added glows", {}, grain(0.4, 3.5, false), glows, false, false, 1},
+        {"alpha grain between layers over black", copyAndGlows, grain(0.4, 3.5, false), glows, true,
+         true, 1},
+        {"alpha grain between layers over a picture: the layers first", copyAndGlows,
+         grain(0.4, 3.5, false), glows, false, false, 2},
+        {"a grain too small to cover the window is drawn as it is",
+         copyAndGlows,
+         grain(0.3, 0.5, true),
+         {},
+         false,
+         false,
+         2},
+        {"full grain", {}, grain(1.0, 3.5, false), glows, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture pictures[2];
+        GLuint primitives[2] = {0, 0};
+        GLint bound[2] = {0, 0};
+        GLint blend[2][2] = {{0, 0}, {0, 0}};
+        for (int merged = 0; merged < 2; ++merged) {
+            pipelineSavings.finalPass = merged == 1;
+            if (c.black) {
+                glClearColor(0, 0, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT);
+            } else {
+                clearToGrey();
+            }
+            glDisable(GL_DEPTH_TEST);
+            // The window's projection and the overlay camera of the scenes.
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            gluPerspective(75.0, 1.0, 0.01, 50.0);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            gluLookAt(0.0, 0.0, 1.675, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+            glTranslatef(0.03f, 0.01f, 0.0f);
+            FinalPass pass;
+            pass.before = c.before.data();
+            pass.beforeCount = static_cast<int32_t>(c.before.size());
+            pass.grain = &c.grain;
+            pass.after = c.after.data();
+            pass.afterCount = static_cast<int32_t>(c.after.size());
+            pass.overBlack = c.overBlack;
+            primitives[merged] = primitivesOf([&] { drawFinalPass(ctx, pass); });
+            pictures[merged] = readPicture(width(), height());
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound[merged]);
+            glGetIntegerv(GL_BLEND_SRC_RGB, &blend[merged][0]);
+            glGetIntegerv(GL_BLEND_DST_RGB, &blend[merged][1]);
+        }
+        EXPECT_EQ(primitives[1], c.primitives) << "quads drawn as one pass";
+        EXPECT_EQ(bound[0], bound[1]);
+        EXPECT_EQ(blend[0][0], blend[1][0]);
+        EXPECT_EQ(blend[0][1], blend[1][1]);
+        // The alpha blend of the grain draw rounds its two products as one; the pass forms the
+        // grain's product and leaves the destination's to the blend stage: a level apart at most
+        // each, and both show in a few values.
+        const Difference d = compare(pictures[0], pictures[1]);
+        EXPECT_LE(d.largest, c.grain.additive ? 1 : 2);
+        EXPECT_GT(d.identical, 0.99) << d.identical;
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.5, 1.5, -1.5, 1.5, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    for (int32_t slot : slots) {
+        glDeleteTextures(1, &ctx.textureNames[slot]);
+        ctx.textureNames[slot] = 0;
+    }
+    glDeleteTextures(1, &ctx.textureNames[kFilmTextureSlot]);
+    ctx.textureNames[kFilmTextureSlot] = filmBefore;
+}

@@ -427,7 +427,8 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
 
     const double lift = f + 1.0;
     seedRandom(seedFromValue(t * 100000.0));
-    drawGrain(0.4 * clamp01((t - 3.0) * 0.1) * (1.0 - clamp01((t - 55.0) * 0.3)), ctx);
+    const GrainLayer grain =
+        grainLayer(0.4 * clamp01((t - 3.0) * 0.1) * (1.0 - clamp01((t - 55.0) * 0.3)), 0.0, false);
 
     const double w = secondGlowWeight(t);
     // First comes the third glow texture in white; but nothing ever draws into it, so it stays
@@ -438,7 +439,12 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
         glows.push_back(glowLayer(kIslandGlowB, grey, grey, grey));
     }
     glows.push_back(glowLayer(kIslandGlowA, 0.6 * lift, 0.6, 0.6));
-    drawCompositeLayers(ctx, glows.data(), static_cast<int32_t>(glows.size()));
+    // The grain and the glows added over it go as one final pass.
+    FinalPass pass;
+    pass.grain = &grain;
+    pass.after = glows.data();
+    pass.afterCount = static_cast<int32_t>(glows.size());
+    drawFinalPass(ctx, pass);
     seedRandom(seedFromValue(t * 100000.0));
 }
 

@@ -193,8 +193,8 @@ void runGlowPasses(DemoContext& ctx, RenderTarget& target, double t) {
     ctx.screenCopySize = 512;
 }
 
-// The screen copy and its two glows added onto the window, as one composite (all three add); a
-// blue night tint before 5.05 s.
+// The screen copy and its two glows added onto the window, and the film grain added over them, as
+// one final pass (all four add); a blue night tint before 5.05 s.
 void composeOnWindow(DemoContext& ctx, RenderTarget& target, double t) {
     restoreWindowProjection(ctx, target);
     disableProfiles(ctx);
@@ -221,15 +221,18 @@ void composeOnWindow(DemoContext& ctx, RenderTarget& target, double t) {
         layer.sx = 1.3;
         layer.sy = 1.3;
     }
-    drawCompositeLayers(ctx, layers, 3);
-}
-
-void drawFilmGrain(DemoContext& ctx, double t) {
+    // The film grain adds too: it goes into the same final pass.
     seedRandom(seedFromValue(t * 10000000.0));
     const double e = clamp01((t - 0.6) * 0.5) - clamp01((t - 47.6) * 0.3);
+    FinalPass pass;
+    pass.before = layers;
+    pass.beforeCount = 3;
+    GrainLayer grain;
     if (e > 0.001) {
-        drawGrainAdditive(0.4 * e, 1.0, ctx);
+        grain = grainLayer(0.4 * e, 1.0, true);
+        pass.grain = &grain;
     }
+    drawFinalPass(ctx, pass);
 }
 
 } // namespace
@@ -301,7 +304,6 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
 
     runGlowPasses(ctx, target, t);
     composeOnWindow(ctx, target, t);
-    drawFilmGrain(ctx, t);
 
     glPopMatrix();
     frame->aux = localTime;

@@ -78,8 +78,10 @@ int32_t zoomCopies(DemoContext& ctx, double t, double step) {
     return zoomBlurCount(n);
 }
 
-// The zoom-blurred screen copy and the two glows, added in one pass.
-void composeCopyAndGlows(DemoContext& ctx, double t, double step) {
+// The zoom-blurred screen copy and the two glows, with the film grain in one final pass while no
+// spectrum strips follow; with strips the grain comes after them, as the last drawing of the
+// frame.
+void composeCopyAndGlows(DemoContext& ctx, double t, double step, const GrainLayer* grain) {
     CompositeLayer layers[14];
     int32_t count = zoomCopies(ctx, t, step);
     zoomBlurLayers(count, kTwirlScreenCopy, layers);
@@ -94,7 +96,11 @@ void composeCopyAndGlows(DemoContext& ctx, double t, double step) {
         glowB.red = glowB.green = glowB.blue = 0.8 * u;
         glowB.sx = glowB.sy = 1.3;
     }
-    drawCompositeLayers(ctx, layers, count);
+    FinalPass pass;
+    pass.before = layers;
+    pass.beforeCount = count;
+    pass.grain = grain;
+    drawFinalPass(ctx, pass);
 }
 
 // The screen copy and its glow shaken sideways by the music (the sum does not depend on the
@@ -364,12 +370,16 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    composeCopyAndGlows(ctx, t, *timeStep);
+    // The strips draw no random numbers: the grain's draws may come first.
+    seedRandom(seedFromValue(t * 10000000.0));
+    const GrainLayer grain = grainLayer((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, true);
+    const bool strips = stripWeight(t) > 0.001;
+    composeCopyAndGlows(ctx, t, *timeStep, strips ? nullptr : &grain);
     composeSpectrumStrips(*this, ctx, t);
     glPopMatrix();
-
-    seedRandom(seedFromValue(t * 10000000.0));
-    drawGrainAdditive((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, ctx);
+    if (strips) {
+        drawGrainLayer(ctx, grain);
+    }
     frame->aux = t;
 }
 

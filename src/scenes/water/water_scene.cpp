@@ -77,8 +77,8 @@ int32_t zoomBlurCopies(DemoContext& ctx, double t, double step) {
 }
 
 // The window composite, all added (GL_ONE, GL_ONE): the zoom-blurred screen copy, then the glow
-// twice, the second tinted by the glow mix g. Sent as one set of composite layers.
-void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step) {
+// twice, the second tinted by the glow mix g, then the film grain. Sent as one final pass.
+void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step, double grainTime) {
     CompositeLayer layers[kMaxZoomBlurCopies + 2];
     int32_t count = zoomBlurLayers(zoomBlurCopies(ctx, t, step), kWaterScreenCopy, layers);
     const double grey = (2.0 - g) * 0.3;
@@ -96,7 +96,16 @@ void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step) {
         tint.blue = 0.5 * g;
         tint.sx = tint.sy = 1.34;
     }
-    drawCompositeLayers(ctx, layers, count);
+    seedRandom(seedFromValue(grainTime * 100000.0));
+    FinalPass pass;
+    pass.before = layers;
+    pass.beforeCount = count;
+    GrainLayer grain;
+    if (t > 0.13) {
+        grain = grainLayer(0.2 * clamp01(t - 4.0) * (1.0 - clamp01((t - 90.0) * 0.5)), 0.5, true);
+        pass.grain = &grain;
+    }
+    drawFinalPass(ctx, pass);
 }
 
 // Between 29 and 31.2 s a small picture blinks in the lower left corner.
@@ -357,13 +366,8 @@ void WaterScene::drawFrame(RenderTarget& target, DemoContext& ctx, double t) {
     glEnable(GL_TEXTURE_2D);
     disableProfiles(ctx);
     bindTexture(ctx, kWaterScreenCopy);
-    composeCopyAndGlow(ctx, t, g, scaledStep);
-    itemEnded("copy and glows");
-
-    seedRandom(seedFromValue(localTime * 100000.0));
-    if (t > 0.13) {
-        drawGrainAdditive(0.2 * clamp01(t - 4.0) * (1.0 - clamp01((t - 90.0) * 0.5)), 0.5, ctx);
-    }
+    composeCopyAndGlow(ctx, t, g, scaledStep, localTime);
+    itemEnded("copy, glows and grain");
     drawFlickerPicture(ctx, t);
     glPopMatrix();
 }
