@@ -108,12 +108,14 @@ void printUsage(std::FILE* out) {
         "  --capture PATH render into PATH instead of playing: a folder ending in '/' gets\n"
         "                 frame-000000.png, frame-000001.png, ...; a .mp4, .mkv or .mov file\n"
         "                 gets a video with the matching part of the music (needs ffmpeg).\n"
-        "                 Implies --no-dialog and --windowed; a progress line goes to stderr\n"
+        "                 Implies --no-dialog and --windowed; a progress line goes to stderr.\n"
+        "                 Files appear whole or not at all; Ctrl-C (SIGINT), SIGTERM or\n"
+        "                 SIGHUP stop it in order, keeping the frames written\n"
         "  --fps N        frames per second of presentation time (default 60)\n"
         "  --from T       first presentation second written (frames before it are still\n"
         "                 rendered, so they match a capture from 0 or from the scene's start)\n"
-        "  --to T         last presentation second written (default: the end of the\n"
-        "                 presentation, or of the --scene, or of the music)\n"
+        "  --to T         last presentation second written (default, and at most: the end\n"
+        "                 of the presentation, or of the --scene, or of the music)\n"
         "\n");
     printDeveloperUsage(out);
     std::fprintf(out,

@@ -342,6 +342,8 @@ struct JpegDecoderState {
     int inputPos = 0, inputCount = 0;
     bool endOfData = false;
     bool exhaustedToggle = false;
+    bool ranOut = false;         // bytes past the end of the input were needed (a cut-off file)
+    uint64_t bytesDelivered = 0; // by the source so far
     uint8_t pushback[2] = {};
     int pushbackCount = 0;
     bool markerHit = false;
@@ -401,7 +403,9 @@ struct JpegDecoderState {
                 endOfData = true;
                 break;
             }
-            inputCount += n > inputBufferSize - inputCount ? inputBufferSize - inputCount : n;
+            n = n > inputBufferSize - inputCount ? inputBufferSize - inputCount : n;
+            inputCount += n;
+            bytesDelivered += uint64_t(n);
         }
         for (int i = 0; i < inputPadding; i += 2) {
             input[inputCount + i] = 0xFF;
@@ -422,6 +426,9 @@ struct JpegDecoderState {
                 return input[inputPos++];
             }
         }
+        // Past the end: a stream of end markers, so that every reader stops; the picture's rest
+        // is made up.
+        ranOut = true;
         exhaustedToggle = !exhaustedToggle;
         return exhaustedToggle ? 0xFF : 0xD9;
     }
@@ -1370,6 +1377,12 @@ bool JpegDecoder::progressive() const {
 }
 int JpegDecoder::bytesPerPixel() const {
     return state->componentCount == 1 ? 1 : 4;
+}
+bool JpegDecoder::inputRanOut() const {
+    return state->ranOut;
+}
+uint64_t JpegDecoder::inputBytes() const {
+    return state->bytesDelivered;
 }
 
 void setJpegSimdLevel(JpegSimdLevel level) {

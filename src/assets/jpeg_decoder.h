@@ -75,6 +75,11 @@ public:
     bool progressive() const;
     // Bytes per output pixel: 1 for greyscale, 4 for colour (known after construction).
     int bytesPerPixel() const;
+    // Whether decoding needed bytes past the end of the input: the file is cut off (or lacks its
+    // end marker), and what was missing decoded as empty data rather than as an error.
+    bool inputRanOut() const;
+    // Bytes the source has delivered so far (the whole file once it ran out).
+    uint64_t inputBytes() const;
 
 private:
     JpegDecoderState* state;

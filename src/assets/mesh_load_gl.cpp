@@ -1,5 +1,6 @@
 // DemoContext::loadMesh: reads a model into a mesh slot and loads the textures its materials
 // name into the slot's texture range (100000 + 100 x slot + number, normal maps at + 50).
+#include "assets/asset_warnings.h"
 #include "assets/mesh_textures.h"
 #include "assets/model3ds.h"
 #include "framework/demo_context.h"
@@ -52,7 +53,16 @@ void DemoContext::loadMesh(int32_t meshSlot, double scale, const char* path) {
     }
     MeshSlot& slot = meshSlots[size_t(meshSlot)];
     reportProgress(*this, 0.2);
-    slot.mesh.loadFile(path); // a missing model leaves the mesh empty
+    // A missing or unreadable model leaves the mesh empty and the scene draws without it; a
+    // damaged one is read as far as it goes. Either way the file is named with its fault.
+    const bool loaded = slot.mesh.loadFile(path);
+    if (!loaded) {
+        const std::string& fault = slot.mesh.fault;
+        warnAboutAsset(path, (fault.empty() ? std::string("not a readable 3DS model") : fault) +
+                                 "; the scene draws without it");
+    } else if (!slot.mesh.fault.empty()) {
+        warnAboutAsset(path, slot.mesh.fault + "; read as far as it goes");
+    }
     loadReport.push_back({path, meshSlot, 0, 0, kLoadReportMesh});
     scalePositions(slot.mesh, scale);
     logMaterialReferences(*this, slot.mesh);

@@ -1,10 +1,12 @@
 #include "assets/model3ds.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +58,10 @@ enum : uint16_t {
 };
 
 constexpr size_t kKeyHeaderSize = 6;
+
+std::string describeErrno() {
+    return std::strerror(errno);
+}
 constexpr size_t kPositionKeySize = kKeyHeaderSize + 12;
 constexpr size_t kRotationKeySize = kKeyHeaderSize + 16;
 
@@ -621,6 +627,267 @@ void moveIntoObjectSpace(MeshObject& o, AnimationNode& node) {
     }
 }
 
+// ---- structure check -------------------------------------------------------------------------
+// The reader forgives a damaged file (it reads as far as the data go); this walk says what is
+// wrong with it, for the warning that names the file.
+
+const char* chunkName(uint16_t id) {
+    switch (id) {
+    case kMain:
+        return "main";
+    case kEditor:
+        return "editor";
+    case kNamedObject:
+        return "object";
+    case kTriangleMesh:
+        return "triangle mesh";
+    case kVertexList:
+        return "vertex list";
+    case kFaceList:
+        return "face list";
+    case kFaceMaterial:
+        return "face material";
+    case kSmoothGroups:
+        return "smoothing groups";
+    case kMapCoords:
+        return "texture coordinates";
+    case kLocalAxes:
+        return "local axes";
+    case kMaterial:
+        return "material";
+    case kMatName:
+        return "material name";
+    case kMapFileName:
+        return "map file name";
+    case kKeyframer:
+        return "keyframer";
+    case kObjectNode:
+        return "object node";
+    case kNodeHeader:
+        return "node header";
+    case kPivot:
+        return "pivot";
+    case kPositionTrack:
+        return "position track";
+    case kRotationTrack:
+        return "rotation track";
+    default:
+        return nullptr;
+    }
+}
+
+struct StructureCheck {
+    const uint8_t* data;
+    uint32_t size;
+    std::string fault;
+};
+
+constexpr int kDeepestCheckedChunk = 16;
+
+uint16_t peek16(const StructureCheck& c, uint32_t at) {
+    return uint16_t(c.data[at] | (c.data[at + 1] << 8));
+}
+uint32_t peek32(const StructureCheck& c, uint32_t at) {
+    return uint32_t(c.data[at]) | (uint32_t(c.data[at + 1]) << 8) |
+           (uint32_t(c.data[at + 2]) << 16) | (uint32_t(c.data[at + 3]) << 24);
+}
+
+std::string describeChunk(uint16_t id, uint32_t at) {
+    char text[96];
+    const char* name = chunkName(id);
+    if (name) {
+        std::snprintf(text, sizeof text, "chunk 0x%04X (%s) at byte %u", id, name, at);
+    } else {
+        std::snprintf(text, sizeof text, "chunk 0x%04X at byte %u", id, at);
+    }
+    return text;
+}
+
+void noteShortChunk(StructureCheck& c, uint16_t id, uint32_t at, uint32_t needed, uint32_t length) {
+    if (c.fault.empty()) {
+        c.fault = describeChunk(id, at) + " holds " + std::to_string(length) +
+                  " bytes, too few for what it says it holds (" + std::to_string(needed) + ")";
+    }
+}
+
+void noteUnendedName(StructureCheck& c, uint16_t id, uint32_t at) {
+    if (c.fault.empty()) {
+        c.fault = describeChunk(id, at) + ": its name runs past the end of the chunk";
+    }
+}
+
+// Position just past the NUL of a string starting at `from`, or `end` + 1 when there is none.
+uint32_t pastString(const StructureCheck& c, uint32_t from, uint32_t end) {
+    for (uint32_t at = from; at < end; ++at) {
+        if (c.data[at] == 0) {
+            return at + 1;
+        }
+    }
+    return end + 1;
+}
+
+// The children of the chunk `parentId` at byte `parentAt`, in [from, end).
+void checkChildren(StructureCheck& c, uint16_t parentId, uint32_t parentAt, uint32_t from,
+                   uint32_t end, int depth, uint32_t faces);
+
+// Bytes a keyframe track's keys take from `at`, or UINT32_MAX when they run past `end`.
+uint32_t trackKeysEnd(const StructureCheck& c, uint32_t at, uint32_t end, uint32_t keys,
+                      uint32_t valueBytes) {
+    for (uint32_t k = 0; k < keys; ++k) {
+        if (end - at < kKeyHeaderSize) {
+            return UINT32_MAX;
+        }
+        const uint16_t flags = peek16(c, at + 4);
+        uint32_t extra = 0;
+        for (uint16_t bit : {0x8000, 0x4000, 0x2000, 0x1000, 0x0800}) {
+            extra += (flags & bit) ? 4 : 0;
+        }
+        const uint64_t next = uint64_t(at) + kKeyHeaderSize + extra + valueBytes;
+        if (next > end) {
+            return UINT32_MAX;
+        }
+        at = uint32_t(next);
+    }
+    return at;
+}
+
+// Checks what one chunk holds in [start, end); `faces` is the face count of an enclosing face
+// list (for the smoothing groups it holds).
+void checkContent(StructureCheck& c, uint16_t id, uint32_t at, uint32_t start, uint32_t end,
+                  int depth, uint32_t faces) {
+    const uint32_t length = end - start;
+    auto need = [&](uint64_t bytes) {
+        if (bytes > length) {
+            noteShortChunk(c, id, at, uint32_t(std::min<uint64_t>(bytes, UINT32_MAX)), length);
+            return false;
+        }
+        return true;
+    };
+    switch (id) {
+    case kMain:
+    case kEditor:
+    case kMaterial:
+    case kTriangleMesh:
+    case kKeyframer:
+    case kObjectNode:
+    case kMatAmbient:
+    case kMatDiffuse:
+    case kMatSpecular:
+    case kMatShininess:
+    case kMatShinStrength:
+    case kMatTexture:
+    case kMatTexture2:
+    case kMatSpecularMap:
+    case kMatOpacityMap:
+    case kMatReflectionMap:
+    case kMatBumpMap:
+        checkChildren(c, id, at, start, end, depth + 1, 0);
+        break;
+    case kNamedObject: {
+        const uint32_t children = pastString(c, start, end);
+        if (children > end) {
+            noteUnendedName(c, id, at);
+            break;
+        }
+        checkChildren(c, id, at, children, end, depth + 1, 0);
+        break;
+    }
+    case kMatName:
+    case kMapFileName:
+    case kNodeHeader:
+        if (pastString(c, start, end) > end) {
+            noteUnendedName(c, id, at);
+        }
+        break;
+    case kVertexList:
+        if (need(2)) {
+            need(2 + 12ull * peek16(c, start));
+        }
+        break;
+    case kMapCoords:
+        if (need(2)) {
+            need(2 + 8ull * peek16(c, start));
+        }
+        break;
+    case kFaceList:
+        if (need(2)) {
+            const uint32_t n = peek16(c, start);
+            if (need(2 + 8ull * n)) {
+                checkChildren(c, id, at, start + 2 + 8 * n, end, depth + 1, n);
+            }
+        }
+        break;
+    case kFaceMaterial: {
+        const uint32_t countAt = pastString(c, start, end);
+        if (countAt > end) {
+            noteUnendedName(c, id, at);
+        } else if (need(uint64_t(countAt - start) + 2)) {
+            need(uint64_t(countAt - start) + 2 + 2ull * peek16(c, countAt));
+        }
+        break;
+    }
+    case kSmoothGroups:
+        need(4ull * faces);
+        break;
+    case kLocalAxes:
+        need(48);
+        break;
+    case kPivot:
+        need(12);
+        break;
+    case kPositionTrack:
+    case kRotationTrack:
+        if (need(14)) {
+            const uint32_t keys = peek32(c, start + 10);
+            const uint32_t valueBytes = id == kPositionTrack ? 12 : 16;
+            if (trackKeysEnd(c, start + 14, end, keys, valueBytes) == UINT32_MAX) {
+                noteShortChunk(
+                    c, id, at,
+                    uint32_t(std::min<uint64_t>(14 + uint64_t(keys) * (kKeyHeaderSize + valueBytes),
+                                                UINT32_MAX)),
+                    length);
+            }
+        }
+        break;
+    default:
+        break; // skipped by its length, as the reader does
+    }
+}
+
+void checkChildren(StructureCheck& c, uint16_t parentId, uint32_t parentAt, uint32_t from,
+                   uint32_t end, int depth, uint32_t faces) {
+    if (depth > kDeepestCheckedChunk) {
+        return;
+    }
+    uint32_t at = from;
+    while (at < end && c.fault.empty()) {
+        if (end - at < 6) {
+            c.fault = describeChunk(parentId, parentAt) + " ends " + std::to_string(end - at) +
+                      " bytes after its last child, too few for another chunk";
+            return;
+        }
+        const uint16_t id = peek16(c, at);
+        const uint32_t length = peek32(c, at + 2);
+        if (length < 6) {
+            c.fault = describeChunk(id, at) + " claims " + std::to_string(length) +
+                      " bytes, less than its own header";
+            return;
+        }
+        if (uint64_t(at) + length > end) {
+            if (uint64_t(at) + length > c.size && end == c.size) {
+                c.fault = "truncated at byte " + std::to_string(c.size) + ": " +
+                          describeChunk(id, at) + " claims " + std::to_string(length) +
+                          " bytes, past the end of the file";
+            } else {
+                c.fault = describeChunk(id, at) + " claims " + std::to_string(length) +
+                          " bytes, past the end of its parent at byte " + std::to_string(end);
+            }
+            return;
+        }
+        checkContent(c, id, at, at + 6, at + length, depth, faces);
+        at += length;
+    }
+}
 } // namespace
 
 bool Mesh3ds::parse() {
@@ -636,6 +903,9 @@ bool Mesh3ds::parse() {
     }
     Chunk editor;
     if (!find(*this, kEditor, main.end, editor)) {
+        if (fault.empty()) {
+            fault = "holds no editor chunk (0x3D3D): there is nothing to draw";
+        }
         return false;
     }
 
@@ -679,6 +949,10 @@ bool Mesh3ds::parse() {
     if (framesPerTable * objects.size() > kMaxTrackEntries) {
         clear();
         nodes.clear();
+        if (fault.empty()) {
+            fault = "its animation of " + std::to_string(framesPerTable) + " frames for " +
+                    std::to_string(objects.size()) + " objects is larger than the reader holds";
+        }
         return false;
     }
     pairNodesWithObjects(*this, readNames);
@@ -705,12 +979,40 @@ bool Mesh3ds::parse() {
     return true;
 }
 
+std::string describeModelFault(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return "empty";
+    }
+    if (size < 6) {
+        return "truncated at byte " + std::to_string(size) + ": too short for a 3DS model";
+    }
+    StructureCheck check{data, static_cast<uint32_t>(std::min<size_t>(size, UINT32_MAX)), ""};
+    const uint16_t id = peek16(check, 0);
+    if (id != kMain) {
+        char text[80];
+        std::snprintf(text, sizeof text, "not a 3DS model (it starts with 0x%04X, not 0x4D4D)", id);
+        return text;
+    }
+    const uint32_t length = peek32(check, 2);
+    if (length > check.size) {
+        return "truncated at byte " + std::to_string(check.size) + ": the model claims " +
+               std::to_string(length) + " bytes";
+    }
+    if (length < 6) {
+        return describeChunk(id, 0) + " claims " + std::to_string(length) +
+               " bytes, less than its own header";
+    }
+    checkContent(check, kMain, 0, 6, length, 0, 0);
+    return check.fault;
+}
+
 bool Mesh3ds::loadPlainBytes(const uint8_t* data, size_t size) {
     if (size > std::numeric_limits<uint32_t>::max()) {
         return false;
     }
     fileData.assign(data, data + size);
     fileSize = static_cast<uint32_t>(size);
+    fault = describeModelFault(data, size);
     clear();
     const bool ok = parse();
     fileData = {};
@@ -719,8 +1021,17 @@ bool Mesh3ds::loadPlainBytes(const uint8_t* data, size_t size) {
 }
 
 bool Mesh3ds::loadFile(const char* path) {
+    fault.clear();
     FILE* file = std::fopen(path, "rb");
     if (!file) {
+        fault = errno == ENOENT ? std::string("missing") : "cannot open: " + describeErrno();
+        return false;
+    }
+    struct stat info;
+    if (::fstat(::fileno(file), &info) == 0 && !S_ISREG(info.st_mode)) {
+        // A folder opens, but its "size" is no file size.
+        fault = S_ISDIR(info.st_mode) ? "a folder, not a file" : "not a regular file";
+        std::fclose(file);
         return false;
     }
     long size = -1;
@@ -730,12 +1041,17 @@ bool Mesh3ds::loadFile(const char* path) {
     }
     // Chunk lengths are 32-bit; larger files are not models.
     if (size <= 0 || uint64_t(size) > std::numeric_limits<uint32_t>::max()) {
+        fault = size == 0  ? "empty"
+                : size < 0 ? "cannot read: " + describeErrno()
+                           : std::string("larger than 4 GB: not a 3DS model");
         std::fclose(file);
         return false;
     }
     fileData.assign(static_cast<size_t>(size), 0);
     fileSize = static_cast<uint32_t>(size);
     if (std::fread(fileData.data(), fileData.size(), 1, file) != 1) {
+        fault = std::ferror(file) ? "cannot read: " + describeErrno()
+                                  : std::string("cannot read: it shrank while being read");
         std::fclose(file);
         fileData = {};
         fileSize = 0;
@@ -745,6 +1061,7 @@ bool Mesh3ds::loadFile(const char* path) {
     for (uint8_t& b : fileData) {
         b ^= kModelScrambleMask;
     }
+    fault = describeModelFault(fileData.data(), fileData.size());
     clear();
     const bool ok = parse();
     fileData = {};

@@ -22,9 +22,17 @@ public:
     // the placement it has in the file and gets empty tracks.
     std::vector<bool> objectHasNode;
 
+    // What is wrong with the last file loaded, for a warning: empty when it is sound. A file can
+    // load and still have a fault (a cut-off or lying chunk reads as far as it goes).
+    std::string fault;
+
 private:
     bool parse();
 };
+
+// The first structural fault of a plain 3DS image -- "truncated at byte N ...", a chunk whose
+// length reaches past its parent or is too short for what it holds -- or an empty string.
+std::string describeModelFault(const uint8_t* data, size_t size);
 
 // A mesh slot of the DemoContext: the model and its material texture table (one texture number
 // per material reference, filled when the model's textures are loaded).

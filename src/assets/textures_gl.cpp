@@ -1,6 +1,7 @@
 // Texture loaders of the DemoContext: scrambled JPEGs decoded into bottom-up images and uploaded
 // into the texture table. Any failure shows a box naming the file and ends the process.
 #include "assets/asset_stream.h"
+#include "assets/asset_warnings.h"
 #include "assets/jpeg_decoder.h"
 #include "assets/textures.h"
 #include "framework/demo_context.h"
@@ -9,10 +10,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,6 +25,30 @@ const char* const kDecodeCaption = "Jpg !";
 
 [[noreturn]] void stopLoading(const char* caption, const char* path) {
     endProcessWithMessage(caption, path, 0);
+}
+
+// The box shows only the path; the line beside it on stderr says what is wrong with the file.
+[[noreturn]] void stopLoading(const char* caption, const char* path, const std::string& reason) {
+    std::fprintf(stderr, "tessarvane: %s: %s\n", path, reason.c_str());
+    stopLoading(caption, path);
+}
+
+std::string openFailure() {
+    return errno == ENOENT ? std::string("missing")
+                           : std::string("cannot open: ") + std::strerror(errno);
+}
+
+std::string decoderFailure(int code, const char* where = "") {
+    char text[160];
+    if (code == NotJpeg) {
+        std::snprintf(text, sizeof text,
+                      "not a JPEG picture scrambled with mask 0x%02X (decoder error %d %s%s)",
+                      assetScrambleMask, code, jpegErrorName(code), where);
+    } else {
+        std::snprintf(text, sizeof text, "cannot be decoded (decoder error %d %s%s)", code,
+                      jpegErrorName(code), where);
+    }
+    return text;
 }
 
 // A decoded picture as three bytes per pixel, row 0 the bottom of the picture.
@@ -34,11 +61,14 @@ struct RgbImage {
 };
 
 // Decodes the file open on `stream`. Greyscale pictures become R = G = B; a row that fails to
-// decode counts like a decoder error.
+// decode counts like a decoder error. False with the reason in `failure`. A picture cut off in the
+// middle still decodes (its rest made up); that is named in a warning.
 bool decodeBottomUp(AssetStream& stream, const char* path, int32_t slot, bool report,
-                    DemoContext& ctx, RgbImage& image) {
+                    DemoContext& ctx, RgbImage& image, std::string& failure) {
     JpegDecoder decoder(stream, true);
     if (decoder.errorCode() != 0) {
+        failure =
+            decoder.inputBytes() == 0 ? std::string("empty") : decoderFailure(decoder.errorCode());
         return false;
     }
     image.width = decoder.width();
@@ -47,6 +77,7 @@ bool decodeBottomUp(AssetStream& stream, const char* path, int32_t slot, bool re
         ctx.loadReport.push_back({path, slot, image.width, image.height, kLoadReportImage});
     }
     if (decoder.begin() != 0) {
+        failure = decoderFailure(decoder.errorCode());
         return false;
     }
     image.pixels.assign(size_t(image.width) * image.height * 3, 0);
@@ -54,10 +85,13 @@ bool decodeBottomUp(AssetStream& stream, const char* path, int32_t slot, bool re
         const uint8_t* row = nullptr;
         int rowBytes = 0;
         if (decoder.decodeRow(row, rowBytes) != 0) {
+            failure = decoderFailure(decoder.errorCode(), (" in row " + std::to_string(k)).c_str());
             return false;
         }
         const int bytesPerPixel = rowBytes / image.width;
         if (bytesPerPixel != 1 && bytesPerPixel != 4) {
+            failure = "rows of " + std::to_string(rowBytes) + " bytes for " +
+                      std::to_string(image.width) + " pixels";
             return false;
         }
         uint8_t* out = image.pixels.data() + size_t(image.height - 1 - k) * image.width * 3;
@@ -67,6 +101,11 @@ bool decodeBottomUp(AssetStream& stream, const char* path, int32_t slot, bool re
             out[3 * x + 1] = bytesPerPixel == 4 ? in[1] : in[0];
             out[3 * x + 2] = bytesPerPixel == 4 ? in[2] : in[0];
         }
+    }
+    if (decoder.inputRanOut()) {
+        warnAboutAsset(path, "truncated at byte " + std::to_string(decoder.inputBytes()) +
+                                 ": the picture stops short of its end marker, and what is "
+                                 "missing is made up");
     }
     return true;
 }
@@ -148,11 +187,12 @@ void DemoContext::loadTexture(const char* path, int32_t slot) {
     reportProgress(*this, 0.1);
     AssetStream stream;
     if (!stream.open(path)) {
-        stopLoading(kOpenCaption, path);
+        stopLoading(kOpenCaption, path, openFailure());
     }
     RgbImage image;
-    if (!decodeBottomUp(stream, path, slot, true, *this, image)) {
-        stopLoading(kDecodeCaption, path);
+    std::string failure;
+    if (!decodeBottomUp(stream, path, slot, true, *this, image, failure)) {
+        stopLoading(kDecodeCaption, path, failure);
     }
     generateLinearTexture(tableEntry(*this, slot, path));
     uploadPacked(3, GL_RGB, image.width, image.height, image.pixels.data());
@@ -161,11 +201,12 @@ void DemoContext::loadTexture(const char* path, int32_t slot) {
 void DemoContext::loadNormalMap(const char* path, int32_t slot) {
     AssetStream stream;
     if (!stream.open(path)) {
-        stopLoading(kDecodeCaption, path);
+        stopLoading(kDecodeCaption, path, openFailure());
     }
     RgbImage heights;
-    if (!decodeBottomUp(stream, path, slot, true, *this, heights)) {
-        stopLoading(kDecodeCaption, path);
+    std::string failure;
+    if (!decodeBottomUp(stream, path, slot, true, *this, heights, failure)) {
+        stopLoading(kDecodeCaption, path, failure);
     }
     const std::vector<uint8_t> normals = normalsFromHeights(heights);
     generateLinearTexture(tableEntry(*this, slot, path));
@@ -181,18 +222,19 @@ void DemoContext::loadTextureWithAlpha(const char* colourPath, const char* alpha
     reportProgress(*this, 0.1);
     AssetStream stream;
     if (!stream.open(colourPath)) {
-        stopLoading(kDecodeCaption, colourPath);
+        stopLoading(kDecodeCaption, colourPath, openFailure());
     }
     RgbImage colour;
-    if (!decodeBottomUp(stream, colourPath, slot, true, *this, colour)) {
-        stopLoading(kDecodeCaption, colourPath);
+    std::string failure;
+    if (!decodeBottomUp(stream, colourPath, slot, true, *this, colour, failure)) {
+        stopLoading(kDecodeCaption, colourPath, failure);
     }
     if (!stream.open(alphaPath)) {
-        stopLoading(kDecodeCaption, alphaPath);
+        stopLoading(kDecodeCaption, alphaPath, openFailure());
     }
     RgbImage alpha;
-    if (!decodeBottomUp(stream, alphaPath, slot, false, *this, alpha)) {
-        stopLoading(kDecodeCaption, alphaPath);
+    if (!decodeBottomUp(stream, alphaPath, slot, false, *this, alpha, failure)) {
+        stopLoading(kDecodeCaption, alphaPath, failure);
     }
     const int32_t w = alpha.width;
     const int32_t h = alpha.height;
@@ -228,10 +270,15 @@ void DemoContext::loadFilmTexture() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 }
 
+ScreenCopyObserver screenCopyObserver = nullptr;
+
 void copyFramebufferToTexture(uint32_t glName, int32_t width, int32_t height) {
     glBindTexture(GL_TEXTURE_2D, glName);
     const int32_t rows = width == 800 ? 600 : height;
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, rows);
+    if (screenCopyObserver != nullptr) {
+        screenCopyObserver(glName);
+    }
 }
 
 void uploadRgbTexture(uint32_t glName, int32_t width, int32_t height, const uint8_t* pixels) {

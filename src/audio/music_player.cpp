@@ -1,5 +1,7 @@
 #include "audio/music_player.h"
 
+#include "assets/asset_warnings.h"
+#include "assets/ogg_pages.h"
 #include "platform/audio.h"
 #include "platform/process_end.h"
 
@@ -7,8 +9,11 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
 
 const char* const kMusicFile = "music//[zEPHiR and Morvandel] Solvenheart Tears.ogg";
 const char* const kMusicFailureCaption = "Project effect 3. Brightfen !  ";
@@ -88,13 +93,54 @@ void startAnalysisAndKeepTrack(std::vector<int16_t>&& samples) {
 
 } // namespace
 
-bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
+namespace {
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", seconds);
+    return text;
+}
+
+// Why ov_fopen refused `path`.
+std::string openProblem(const char* path, int result) {
+    struct stat info;
+    if (::stat(path, &info) != 0) {
+        return errno == ENOENT ? std::string("missing")
+                               : std::string("cannot open: ") + std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "a folder, not a file";
+    }
+    if (info.st_size == 0) {
+        return "empty";
+    }
+    switch (result) {
+    case OV_ENOTVORBIS:
+    case OV_EBADHEADER:
+    case OV_EVERSION:
+        return "not an Ogg Vorbis file";
+    case OV_EREAD:
+        return "cannot read it";
+    default:
+        return "not an Ogg Vorbis file (error " + std::to_string(result) + ")";
+    }
+}
+
+} // namespace
+
+bool decodeOggToMono(const char* path, std::vector<int16_t>& samples, std::string* problem) {
+    std::string unused;
+    std::string& why = problem ? *problem : unused;
+    why.clear();
     OggVorbis_File file;
-    if (ov_fopen(path, &file) != 0)
+    if (const int opened = ov_fopen(path, &file); opened != 0) {
+        why = openProblem(path, opened);
         return false;
+    }
     const vorbis_info* info = ov_info(&file, -1);
     if (!info || info->channels < 1 || info->rate < 1) {
         ov_clear(&file);
+        why = "not an Ogg Vorbis file (no channels)";
         return false;
     }
     const long rate = info->rate;
@@ -104,13 +150,25 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
     if (total > 0 && total <= ogg_int64_t(rate) * 3600)
         mono.reserve(size_t(total));
     int section = 0;
+    long gaps = 0;
+    double firstGap = 0.0;
     for (;;) {
         float** pcm = nullptr;
         const long got = ov_read_float(&file, &pcm, 4096, &section);
-        if (got == OV_HOLE)
-            continue; // a gap in the stream: carry on with the next packet
-        if (got <= 0)
-            break; // end of stream, or damage we cannot read past: keep what was decoded
+        if (got == OV_HOLE) {
+            // A gap in the stream: carry on with the next packet.
+            if (gaps++ == 0)
+                firstGap = double(mono.size()) / double(rate);
+            continue;
+        }
+        if (got < 0) {
+            // Damage we cannot read past: keep what was decoded.
+            why = "damaged at " + secondsText(double(mono.size()) / double(rate)) +
+                  ": the sound stops there";
+            break;
+        }
+        if (got == 0)
+            break;
         const vorbis_info* link = ov_info(&file, section);
         const int channels = link ? link->channels : 0;
         if (channels < 1)
@@ -123,8 +181,20 @@ bool decodeOggToMono(const char* path, std::vector<int16_t>& samples) {
         }
     }
     ov_clear(&file);
-    if (mono.empty())
+    if (mono.empty()) {
+        why = "holds no sound";
         return false;
+    }
+    const double seconds = double(mono.size()) / double(rate);
+    if (why.empty()) {
+        const std::string pages = describeOggFault(path);
+        if (!pages.empty())
+            why = pages + "; the sound ends at " + secondsText(seconds);
+    }
+    if (why.empty() && gaps > 0) {
+        why = "damaged: " + std::to_string(gaps) + (gaps == 1 ? " gap" : " gaps") +
+              " in the sound, the first at " + secondsText(firstGap);
+    }
     samples = toMusicRateSamples(mono, rate);
     return !samples.empty();
 }
@@ -150,10 +220,15 @@ void musicInitFromFile(const char* path) {
         musicPlayer.deviceOpen = true;
     }
     std::vector<int16_t> samples;
-    if (!decodeOggToMono(path, samples)) {
+    std::string problem;
+    if (!decodeOggToMono(path, samples, &problem)) {
+        // The box keeps its fixed text; the line says which file and what is wrong with it.
+        std::fprintf(stderr, "tessarvane: music: %s: %s\n", path, problem.c_str());
         musicClose();
         reportMusicFailure(kMusicFailureCaption, kMusicNoFileText, 0);
     }
+    if (!problem.empty())
+        warnAboutAsset(path, problem);
     startAnalysisAndKeepTrack(std::move(samples));
 }
 

@@ -72,8 +72,11 @@ double musicLength();
 void musicMix(MusicPlayer& player, int16_t* out, int count);
 
 // Decodes an Ogg Vorbis file into 16-bit mono at kMusicRate (channels averaged, other rates
-// resampled). False when the file is missing, is not Ogg Vorbis or holds no samples.
-bool decodeOggToMono(const char* path, std::vector<int16_t>& samples);
+// resampled). False when the file is missing, is not Ogg Vorbis or holds no samples, with the
+// reason in `problem`; on success `problem` says what is wrong with a damaged file ("truncated at
+// byte N ...", a gap) whose sound was kept as far as it decodes, and is empty for a sound file.
+bool decodeOggToMono(const char* path, std::vector<int16_t>& samples,
+                     std::string* problem = nullptr);
 
 // Start-up failure of the music: ends the process through its one shutdown path, showing `caption`
 // and `text`, with `exitCode`.

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "audio/music_player.h"
 #include "driver/frame_clock.h"
+#include "files/output_files.h"
 #include "framework/scene.h"
 #include "framework/scene_table.h"
 #include "platform/frame_readback.h"
@@ -55,8 +56,12 @@ bool isVideoTarget(const std::string& path) {
     return endsWith(path, ".mp4") || endsWith(path, ".mkv") || endsWith(path, ".mov");
 }
 
+// Plain decimal numbers only ("12", "0.5", "1e2"): strtod alone would also take "0x10" (as 16),
+// "inf" and "nan".
 bool parseNumber(const char* text, double& value) {
     if (!text || !*text)
+        return false;
+    if (std::strspn(text, "0123456789.+-eE") != std::strlen(text))
         return false;
     char* end = nullptr;
     errno = 0;
@@ -103,8 +108,15 @@ bool spawnProcess(const std::vector<std::string>& args, int* input, int& pid) {
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     }
+    // A process group of its own: a Ctrl-C at the terminal reaches only the capture, which then
+    // ends the encoder in order (the video finished up to its last whole frame).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = -1;
-    const int rc = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (input)
         ::close(fds[0]);
@@ -164,12 +176,9 @@ std::string framePath(const CaptureSink& sink, int64_t index) {
     return sink.options.path + name;
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && written;
+// Every file of a capture appears whole under its name or not at all.
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+    return writeWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
 bool pipeFrameTopDown(int fd, const CaptureFrame& frame) {
@@ -198,17 +207,25 @@ void writerLoop(CaptureSink* sink) {
             sink->queue.pop_front();
         }
         std::string failure;
-        if (sink->toVideo) {
+        bool failedBefore = false;
+        {
+            std::lock_guard<std::mutex> guard(sink->lock);
+            failedBefore = !sink->workerError.empty();
+        }
+        if (failedBefore) {
+            // Nothing after a failed frame is written: what is on disk stays a run of whole
+            // frames from the first one.
+        } else if (sink->toVideo) {
             if (!pipeFrameTopDown(sink->encoderInput, frame))
                 failure = "ffmpeg stopped taking frames (" + describeErrno() + ")";
         } else {
             encodePng(frame.rgb.data(), frame.width, frame.height, png);
-            const std::string path = framePath(*sink, frame.index);
-            if (!writeFile(path, png))
-                failure = "cannot write " + path + " (" + describeErrno() + ")";
+            writeFile(framePath(*sink, frame.index), png, failure);
         }
         std::lock_guard<std::mutex> guard(sink->lock);
-        if (!failure.empty() && sink->workerError.empty())
+        if (failure.empty() && !failedBefore)
+            ++sink->framesDone;
+        else if (sink->workerError.empty())
             sink->workerError = failure;
         sink->spare.push_back(std::move(frame));
         sink->changed.notify_all();
@@ -301,20 +318,36 @@ std::string writeChapterFile(const CaptureSink& sink) {
     if (chapters.empty()) {
         return "";
     }
-    const std::string path = sink.options.path + ".chapters.txt";
+    const std::string path = pathBeside(sink.options.path, ".chapters.txt");
     const std::string text = chapterMetadata(chapters);
-    if (!writeFile(path, std::vector<uint8_t>(text.begin(), text.end()))) {
+    std::string error;
+    if (!writeFile(path, std::vector<uint8_t>(text.begin(), text.end()), error)) {
         return "";
     }
     return path;
 }
 
+const char* containerFormat(const std::string& path) {
+    if (endsWith(path, ".mkv"))
+        return "matroska";
+    return endsWith(path, ".mov") ? "mov" : "mp4";
+}
+
+void removeFile(const std::string& path) {
+    if (!path.empty())
+        std::remove(path.c_str());
+}
+
+// Adds the sound of the frames written to the encoded video and puts the result at `target`.
+// The muxed file is made under a temporary name and renamed over `target` only when ffmpeg
+// succeeded; on a failure `target` is untouched and the encoded video (without sound) is kept,
+// named in `error`.
 bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
-              std::string& error) {
+              const std::string& target, std::string& error) {
     int64_t first = int64_t(std::floor(sink.firstFrameTime * rate + kTimeTolerance));
     const int64_t count =
         int64_t(std::llround(double(sink.framesWritten) * rate / double(sink.options.fps)));
-    const std::string wav = sink.options.path + ".audio.wav";
+    const std::string wav = pathBeside(sink.options.path, ".audio.wav");
     std::vector<int16_t> faded;
     const bool fades = std::any_of(sink.frameVolumes.begin(), sink.frameVolumes.end(),
                                    [](uint8_t v) { return v != 255; });
@@ -324,34 +357,47 @@ bool muxAudio(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rat
         sampleCount = faded.size();
         first = 0;
     }
-    if (!writeWavRange(wav, pcm, sampleCount, rate, first, count)) {
-        error = "capture: cannot write " + wav + " (" + describeErrno() + ")";
+    const std::string kept = "; " + target +
+                             " was not touched, and the video without sound is kept in " +
+                             sink.videoTemp;
+    std::string wavError;
+    if (!writeWavRange(wav, pcm, sampleCount, rate, first, count, wavError)) {
+        error = "capture: " + wavError + kept;
         return false;
     }
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-                                     "-i",     sink.videoTemp, "-i",        wav};
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel",    "error", "-nostdin",
+                                     "-y",     "-i",           sink.videoTemp, "-i",    wav};
     const std::string chapters = writeChapterFile(sink);
     if (!chapters.empty()) {
         args.insert(args.end(), {"-i", chapters, "-map_metadata", "2", "-map_chapters", "2"});
     }
     args.insert(args.end(),
                 {"-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k"});
-    if (endsWith(sink.options.path, ".mp4") || endsWith(sink.options.path, ".mov")) {
+    if (endsWith(target, ".mp4") || endsWith(target, ".mov")) {
         args.push_back("-movflags");
         args.push_back("+faststart");
     }
-    args.push_back(sink.options.path);
+    const std::string muxed = pathBeside(sink.options.path, ".part");
+    args.insert(args.end(), {"-f", containerFormat(target), muxed});
     int pid = -1;
-    const bool ran = spawnProcess(args, nullptr, pid) && waitProcess(pid) == 0;
-    std::remove(wav.c_str());
-    std::remove(sink.videoTemp.c_str());
-    if (!chapters.empty()) {
-        std::remove(chapters.c_str());
-    }
-    if (!ran) {
-        error = "capture: ffmpeg could not mux the audio into " + sink.options.path;
+    const bool started = spawnProcess(args, nullptr, pid);
+    const int status = started ? waitProcess(pid) : -1;
+    removeFile(wav);
+    removeFile(chapters);
+    if (!started || status != 0) {
+        removeFile(muxed);
+        error = std::string("capture: ffmpeg could not add the sound to the video (") +
+                (started ? "it failed; its message is above" : "it could not be started") + ")" +
+                kept;
         return false;
     }
+    std::string moveError;
+    if (!moveIntoPlace(muxed, target, moveError)) {
+        error = "capture: " + moveError + "; the finished video is kept in " + muxed;
+        removeFile(sink.videoTemp);
+        return false;
+    }
+    removeFile(sink.videoTemp);
     return true;
 }
 
@@ -456,6 +502,98 @@ bool validateCaptureOptions(const CaptureOptions& options, std::string& error) {
     return true;
 }
 
+namespace {
+
+std::string megabytes(uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", double(bytes) / 1e6);
+    return text;
+}
+
+// Makes the capture folder and every missing folder above it, remembering which ones this run
+// made (a capture that writes nothing removes them again).
+bool makeFrameFolder(CaptureSink& sink, std::string& error) {
+    std::vector<std::string> missing;
+    for (fs::path p = fs::path(sink.options.path).parent_path(); !p.empty(); p = p.parent_path()) {
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(p, ec)) || p == p.root_path()) {
+            break;
+        }
+        missing.push_back(p.string());
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        std::error_code ec;
+        if (!fs::create_directory(*it, ec) && ec) {
+            error = folderProblem(folderOf(*it));
+            if (error.empty())
+                error = "cannot create the folder " + *it + " (" + ec.message() + ")";
+            return false;
+        }
+        sink.createdFolders.push_back(*it);
+    }
+    return true;
+}
+
+// "frame-" six digits ".png", as framePath names them.
+bool isFrameFileName(const std::string& name) {
+    if (name.size() != std::strlen("frame-000000.png") || name.rfind("frame-", 0) != 0 ||
+        !endsWith(name, ".png"))
+        return false;
+    return std::all_of(name.begin() + 6, name.begin() + 12,
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Frame files already in the capture folder with a number at or past `from`.
+int64_t countFrameFiles(const std::string& folder, int64_t from) {
+    int64_t count = 0;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (isFrameFileName(name) && std::atoll(name.c_str() + 6) >= from) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Where the capture is written must take files before anything is rendered: a folder that can
+// be made and written to, a name that fits, room for at least its first frames.
+bool checkTarget(CaptureSink& sink, std::string& error) {
+    const std::string& path = sink.options.path;
+    std::string folder = sink.toVideo ? folderOf(path) : path;
+    if (sink.toVideo) {
+        if (!fileNameFits(path)) {
+            error = "capture: the file name " + fileNameOf(path) + " is " +
+                    std::to_string(fileNameOf(path).size()) +
+                    " bytes long; names may have at most " + std::to_string(kLongestFileName);
+            return false;
+        }
+        std::error_code ec;
+        if (fs::is_directory(path, ec)) {
+            error = "capture: " + path + " is a folder; name the video file to write";
+            return false;
+        }
+    } else if (!makeFrameFolder(sink, error)) {
+        error = "capture: " + error;
+        return false;
+    }
+    if (const std::string problem = folderProblem(folder); !problem.empty()) {
+        error = "capture: " + problem;
+        return false;
+    }
+    const uint64_t room = freeBytesIn(folder);
+    if (room < kRoomForFirstFrames) {
+        error = "capture: only " + megabytes(room) + " free in " +
+                (folder.empty() ? std::string(".") : folder) +
+                "; a capture needs room for at least its first frames (" +
+                megabytes(kRoomForFirstFrames) + ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool captureOpen(CaptureSink& sink, const CaptureOptions& options, double expectedEnd,
                  std::string& error) {
     if (!validateCaptureOptions(options, error))
@@ -463,27 +601,24 @@ bool captureOpen(CaptureSink& sink, const CaptureOptions& options, double expect
     sink.options = options;
     sink.expectedEnd = expectedEnd;
     sink.toVideo = isVideoTarget(options.path);
-    std::error_code ec;
+    if (sink.toVideo && !findOnPath("ffmpeg")) {
+        error = "capture: ffmpeg was not found on PATH; install ffmpeg to capture a video, or "
+                "capture PNG frames into a folder (a PATH ending in /)";
+        return false;
+    }
+    if (!checkTarget(sink, error)) {
+        captureAbort(sink);
+        return false;
+    }
     if (sink.toVideo) {
-        if (!findOnPath("ffmpeg")) {
-            error = "capture: ffmpeg was not found on PATH; install ffmpeg to capture a video, or "
-                    "capture PNG frames into a folder (a PATH ending in /)";
-            return false;
-        }
-        const fs::path parent = fs::path(options.path).parent_path();
-        if (!parent.empty() && !fs::is_directory(parent, ec)) {
-            error = "capture: the folder of " + options.path + " does not exist";
-            return false;
-        }
-        sink.videoTemp = options.path + ".video.mkv";
+        sink.videoTemp = pathBeside(options.path, ".video.mkv");
         // A closed pipe must turn into a write error, not end the process.
         std::signal(SIGPIPE, SIG_IGN);
-    } else {
-        fs::create_directories(options.path, ec);
-        if (!fs::is_directory(options.path, ec)) {
-            error = "capture: cannot create the folder " + options.path;
-            return false;
-        }
+    } else if (const int64_t earlier = countFrameFiles(options.path, 0); earlier > 0) {
+        std::fprintf(stderr,
+                     "capture: warning: %s already holds %lld frame files from an earlier "
+                     "capture; those this capture writes are replaced, the others stay\n",
+                     options.path.c_str(), static_cast<long long>(earlier));
     }
     sink.worker = std::thread(writerLoop, &sink);
     return true;
@@ -533,6 +668,42 @@ bool captureSubmitFrame(CaptureSink& sink, CaptureFrame&& frame, double t, std::
     return true;
 }
 
+namespace {
+
+// Presentation time of the first frame at or after `from`: frames fall on the capture step from
+// the start of the presentation (or of the previewed scene), the first one a step after it.
+double firstFrameTimeFrom(const CaptureSink& sink) {
+    const double start = demoSettings.runMode == kPreviewRunMode
+                             ? scheduleEntry(demoSettings.previewScene).firstActive
+                             : 0.0;
+    const double steps = std::ceil((sink.options.from - start) * sink.options.fps - kTimeTolerance);
+    return start + std::max(steps, 1.0) / sink.options.fps;
+}
+
+std::string frameFileName(int64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(index));
+    return name;
+}
+
+// "film.partial.mp4" beside "film.mp4": where an interrupted video is kept.
+std::string partialVideoPath(const std::string& target) {
+    const std::string name = fileNameOf(target);
+    const size_t dot = name.rfind('.');
+    const std::string extension = name.substr(dot);
+    return pathBeside(folderOf(target) + name.substr(0, dot), ".partial" + extension);
+}
+
+} // namespace
+
+int64_t captureFrameTotal(const CaptureSink& sink) {
+    const double end = sink.options.to >= 0 ? sink.options.to : sink.expectedEnd;
+    const double first = sink.framesWritten > 0 ? sink.firstFrameTime : firstFrameTimeFrom(sink);
+    return std::max<int64_t>(
+        sink.framesWritten,
+        int64_t(std::floor((end - first) * sink.options.fps + kTimeTolerance)) + 1);
+}
+
 void captureReportProgress(CaptureSink& sink, double t) {
     const double now = wallSeconds();
     const bool terminal = ::isatty(2);
@@ -545,11 +716,7 @@ void captureReportProgress(CaptureSink& sink, double t) {
         std::fprintf(stderr, "capture: running up to %.2f s (now at %.2f s)%s", sink.options.from,
                      t, lineEnd);
     } else {
-        const double end = sink.options.to >= 0 ? sink.options.to : sink.expectedEnd;
-        const int64_t total = std::max<int64_t>(
-            sink.framesWritten,
-            int64_t(std::floor((end - sink.firstFrameTime) * sink.options.fps + kTimeTolerance)) +
-                1);
+        const int64_t total = captureFrameTotal(sink);
         const double elapsed = std::max(now - sink.startWall, 1e-6);
         const double rate = double(sink.framesWritten) / elapsed;
         const int left = int(std::min(double(total - sink.framesWritten) / rate, 359999.0));
@@ -582,12 +749,76 @@ bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, in
             captureAbort(sink);
             return false;
         }
-        if (!muxAudio(sink, pcm, sampleCount, rate, error))
+        const bool muxed = muxAudio(sink, pcm, sampleCount, rate, sink.options.path, error);
+        sink.videoTemp.clear(); // moved into the video, or kept and named in the error
+        if (!muxed)
             return false;
     }
+    sink.createdFolders.clear();
     std::fprintf(stderr, "capture: %lld frames written to %s\n",
                  static_cast<long long>(sink.framesWritten), sink.options.path.c_str());
+    if (!sink.toVideo) {
+        if (const int64_t older = countFrameFiles(sink.options.path, sink.framesWritten)) {
+            std::fprintf(stderr,
+                         "capture: %s also holds %lld older frames from %s on, which this "
+                         "capture did not replace\n",
+                         sink.options.path.c_str(), static_cast<long long>(older),
+                         frameFileName(sink.framesWritten).c_str());
+        }
+    }
     return true;
+}
+
+bool captureInterrupt(CaptureSink& sink, const char* signalName, double t, const int16_t* pcm,
+                      size_t sampleCount, int rate) {
+    const int64_t total = captureFrameTotal(sink);
+    // Frames already read back are whole: they are written before the writer stops.
+    const bool written = stopWorker(sink);
+    const bool encoded = stopEncoder(sink);
+    endProgressLine(sink);
+    if (sink.framesWritten == 0) {
+        std::fprintf(stderr,
+                     "capture: interrupted by %s during the run-up to %.2f s (at %.2f s): "
+                     "nothing was written\n",
+                     signalName, sink.options.from, t);
+        captureAbort(sink);
+        return false;
+    }
+    const int64_t done = sink.framesDone;
+    std::fprintf(stderr, "capture: interrupted by %s at frame %lld of %lld\n", signalName,
+                 static_cast<long long>(done), static_cast<long long>(total));
+    if (!sink.toVideo) {
+        if (done > 0) {
+            std::fprintf(stderr, "capture: %s to %s in %s are complete\n", frameFileName(0).c_str(),
+                         frameFileName(done - 1).c_str(), sink.options.path.c_str());
+        } else {
+            std::fprintf(stderr, "capture: nothing was written\n");
+        }
+        captureAbort(sink); // removes a folder this run made only while it is empty
+        return done > 0;
+    }
+    if (!written || !encoded || done == 0) {
+        std::fprintf(stderr,
+                     "capture: the video could not be finished; nothing was kept, and "
+                     "%s was not touched\n",
+                     sink.options.path.c_str());
+        captureAbort(sink);
+        return false;
+    }
+    sink.framesWritten = done;
+    const std::string partial = partialVideoPath(sink.options.path);
+    std::string error;
+    const bool kept = muxAudio(sink, pcm, sampleCount, rate, partial, error);
+    sink.videoTemp.clear();
+    if (kept) {
+        std::fprintf(stderr,
+                     "capture: the %lld frames written are kept, with their sound, in %s; %s "
+                     "was not touched\n",
+                     static_cast<long long>(done), partial.c_str(), sink.options.path.c_str());
+    } else {
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    return kept;
 }
 
 CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height,
@@ -674,6 +905,36 @@ double captureExpectedEnd(double trackLength) {
     return trackLength > 0.0 ? std::min(end, trackLength) : end;
 }
 
+bool captureFitToEnd(CaptureOptions& options, double trackLength, std::string& error) {
+    const bool trackToCome = trackLength < 0.0;
+    trackLength = std::max(trackLength, 0.0);
+    const double end = captureExpectedEnd(trackLength);
+    const double scheduleEnd = captureExpectedEnd(0.0);
+    std::string what = "the presentation";
+    if (trackLength > 0.0 && trackLength < scheduleEnd) {
+        what = "the music track";
+    } else if (previewing()) {
+        what = std::string("the ") + scheduleEntry(demoSettings.previewScene).name + " scene";
+    }
+    char text[200];
+    if (options.from > end + kTimeTolerance) {
+        std::snprintf(text, sizeof text,
+                      "capture: --from %g s is past the end of %s (%.2f s): there is nothing to "
+                      "capture",
+                      options.from, what.c_str(), end);
+        error = text;
+        return false;
+    }
+    if (options.to > end + kTimeTolerance && !trackToCome) {
+        std::fprintf(stderr,
+                     "capture: --to %g s is past the end of %s (%.2f s); the capture "
+                     "stops there\n",
+                     options.to, what.c_str(), end);
+        options.to = -1.0; // where a capture without --to stops
+    }
+    return true;
+}
+
 std::vector<CaptureChapter> captureChapters(const CaptureSink& sink) {
     std::vector<CaptureChapter> chapters;
     if (sink.framesWritten == 0 || sink.options.fps <= 0) {
@@ -719,8 +980,14 @@ void captureAbort(CaptureSink& sink) {
     stopWorker(sink);
     stopEncoder(sink);
     endProgressLine(sink);
-    if (!sink.videoTemp.empty())
-        std::remove(sink.videoTemp.c_str());
+    removeFile(sink.videoTemp);
+    sink.videoTemp.clear();
+    // Folders this run made and left empty go again; one that holds anything stays.
+    for (auto it = sink.createdFolders.rbegin(); it != sink.createdFolders.rend(); ++it) {
+        std::error_code ec;
+        fs::remove(*it, ec);
+    }
+    sink.createdFolders.clear();
 }
 
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png) {
@@ -761,7 +1028,7 @@ void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<ui
 }
 
 bool writeWavRange(const std::string& path, const int16_t* pcm, size_t sampleCount, int rate,
-                   int64_t first, int64_t count) {
+                   int64_t first, int64_t count, std::string& error) {
     std::vector<uint8_t> bytes;
     const uint32_t dataBytes = uint32_t(count * 2);
     auto put32 = [&](uint32_t v) {
@@ -790,5 +1057,5 @@ bool writeWavRange(const std::string& path, const int16_t* pcm, size_t sampleCou
         const int16_t s = at >= 0 && uint64_t(at) < sampleCount ? pcm[at] : 0;
         put16(uint16_t(s));
     }
-    return writeFile(path, bytes);
+    return writeFile(path, bytes, error);
 }

@@ -42,14 +42,22 @@ struct CaptureFrame {
     int64_t index = 0;
 };
 
+// Free space a capture target needs before anything is rendered: two frames as read back from
+// the 800 x 600 window. A disk this full would fail within the first frames.
+constexpr uint64_t kRoomForFirstFrames = 2ull * 800 * 600 * 3;
+
 struct CaptureSink {
     CaptureOptions options;
     bool toVideo = false;
     double expectedEnd = 0.0;  // presentation time the capture should reach, for progress
-    std::string videoTemp;     // video stream before the audio is muxed in
+    std::string videoTemp;     // video stream before the audio is muxed in, beside the target
     int encoderPid = -1;       // ffmpeg reading raw frames on its standard input
     int encoderInput = -1;     // write end of that pipe
     int64_t framesWritten = 0; // frames handed to the writer
+    int64_t framesDone = 0;    // frames the writer has put whole into a file or the encoder
+    // Folders this run made for its frames, outermost first: removed again while still empty
+    // when the capture fails or is interrupted before writing anything.
+    std::vector<std::string> createdFolders;
     double firstFrameTime = -1.0;
     double startWall = 0.0; // steady-clock seconds at the first read frame
     double lastProgressWall = -1.0;
@@ -77,8 +85,10 @@ struct CaptureSink {
     ~CaptureSink(); // an unfinished capture is aborted: worker stopped, ffmpeg ended
 };
 
-// Prepares the target: creates the folder, or checks for ffmpeg and starts it. `expectedEnd` is
-// the presentation time a capture without `to` is expected to reach (for the progress line).
+// Prepares the target before anything is rendered: makes the folder, or checks for ffmpeg; then
+// checks that the folder takes files, that the video's name fits and that there is room for the
+// first frames (kRoomForFirstFrames), and warns when a frame folder already holds frames.
+// `expectedEnd` is the presentation time a capture without `to` is expected to reach.
 bool captureOpen(CaptureSink& sink, const CaptureOptions& options, double expectedEnd,
                  std::string& error);
 // What to do with the frame that shows presentation time `t`.
@@ -89,10 +99,23 @@ CaptureFrame captureTakeBuffer(CaptureSink& sink, int width, int height);
 bool captureSubmitFrame(CaptureSink& sink, CaptureFrame&& frame, double t, std::string& error);
 // Updates the progress line on stderr (at most a few times a second).
 void captureReportProgress(CaptureSink& sink, double t);
+// Frames the capture is to write in all: from the first one at or after `from` to `to` (or the
+// expected end), never fewer than already written.
+int64_t captureFrameTotal(const CaptureSink& sink);
 // Writes what is queued, closes the target and, for a video, muxes in the track's samples that
-// match the frames written (silence where the track has none). False with a message on failure.
+// match the frames written (silence where the track has none). Every file appears whole under its
+// name or not at all: the video is muxed under a temporary name and renamed over the target at
+// the end. False with a message on failure; the target is then untouched, and when only adding
+// the sound failed the encoded video is kept (the message names it).
 bool captureFinish(CaptureSink& sink, const int16_t* pcm, size_t sampleCount, int rate,
                    std::string& error);
+// Ends a capture that a signal (named `signalName`) interrupted at presentation time `t`, saying
+// so on stderr: "interrupted by SIGINT at frame N of M". The frames already read back are
+// written; a frame folder keeps its whole frames, and a video is finished up to its last whole
+// frame and kept, with its sound, beside the target as NAME.partial.EXT (the target itself is
+// untouched). True when something was kept.
+bool captureInterrupt(CaptureSink& sink, const char* signalName, double t, const int16_t* pcm,
+                      size_t sampleCount, int rate);
 // Sets up a capture run before start-up: opens `sink` (ffmpeg checked, folder made), makes it the
 // activeCapture, switches the frame clock to the fixed step and the music player to its virtual
 // clock (no audio device). False with a message when the target cannot be used.
@@ -134,6 +157,13 @@ bool captureReachedNaturalEnd(const CaptureSink& sink, double t);
 // last frame or the presentation's end, and never past the end of the track.
 double captureExpectedEnd(double trackLength);
 
+// Fits the range to where the presentation ends (the previewed scene's last frame, or the
+// presentation's, and never past a track of `trackLength` seconds; 0 for none): a `to` past it
+// is dropped with a line on stderr, so the capture stops where one without --to would. False
+// with a message when `from` lies past it: nothing would be captured. A negative `trackLength`
+// says a track is yet to be loaded: only `from` is checked, `to` waits for the track.
+bool captureFitToEnd(CaptureOptions& options, double trackLength, std::string& error);
+
 // One chapter of a captured video: the scene on screen from `start` seconds of the video on.
 struct CaptureChapter {
     double start = 0.0;
@@ -146,11 +176,13 @@ std::vector<CaptureChapter> captureChapters(const CaptureSink& sink);
 // The chapters in ffmpeg's metadata file format (times in milliseconds).
 std::string chapterMetadata(const std::vector<CaptureChapter>& chapters);
 
-// Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files.
+// Stops a capture after a failure: ends the worker and ffmpeg and removes temporary files and
+// the folders the run made, while they are empty.
 void captureAbort(CaptureSink& sink);
 
 // PNG of an RGB frame given bottom-up (written top-down); identical input gives identical bytes.
 void encodePng(const uint8_t* rgbBottomUp, int width, int height, std::vector<uint8_t>& png);
-// 16-bit mono PCM WAV file of `count` samples from `first` (zeros outside the track).
+// 16-bit mono PCM WAV file of `count` samples from `first` (zeros outside the track). False with
+// the reason in `error`.
 bool writeWavRange(const std::string& path, const int16_t* pcm, size_t sampleCount, int rate,
-                   int64_t first, int64_t count);
+                   int64_t first, int64_t count, std::string& error);

@@ -104,10 +104,15 @@ void buildScenes(DemoContext& ctx, int32_t runMode, void (*initMusic)(), SceneId
     setHandoverFlags(false, false, false, false, false, false);
 }
 
+void (*loadStepWatcher)() = nullptr;
+
 void reportLoadProgress(double progressStep) {
     double amount = progressStep * 0.728;
     if (sceneTable.loading != nullptr && sceneTable.target != nullptr) {
         sceneTable.loading->render(&amount, *sceneTable.target, demoContext, &frameInputs);
     }
     platformSwapBuffers(demoContext.windowDC);
+    if (loadStepWatcher != nullptr) {
+        loadStepWatcher();
+    }
 }

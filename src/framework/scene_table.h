@@ -60,5 +60,8 @@ void buildScenes(DemoContext& ctx, int32_t runMode, void (*initMusic)(),
                  SceneId previewed = SceneId::Logo);
 
 // Load-progress callback: renders the loading scene with progressStep x 0.728 as its step and
-// shows the frame at once.
+// shows the frame at once, then calls loadStepWatcher when one is set.
 void reportLoadProgress(double progressStep);
+// Looks in between load steps (a capture ends itself here when a signal asked it to stop while
+// loading); null by default.
+extern void (*loadStepWatcher)();

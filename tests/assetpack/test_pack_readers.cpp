@@ -94,7 +94,7 @@ TEST(PackReaders, CheckPassesOnThePack) {
 TEST(PackReaders, CheckNamesWhatIsMissingOrBrokenInADamagedCopy) {
     REQUIRE_PACK();
     const fs::path dir = scratchDir("check");
-    for (const char* sub : {"textures", "meshes", "music"}) {
+    for (const char* sub : {"textures", "meshes", "music", "cgeffects"}) {
         fs::copy(runDir() / sub, dir / sub, fs::copy_options::recursive);
     }
     fs::remove(dir / "textures/bird3.jpg");
@@ -133,6 +133,59 @@ TEST(PackReaders, CheckNamesWhatIsMissingOrBrokenInADamagedCopy) {
     EXPECT_TRUE(mentions(lines, "size", "textures/tessalogo3alpha.jpg")) << output;
     EXPECT_TRUE(mentions(lines, "missing", "meshes/ROCK.JPG")) << output;
     EXPECT_TRUE(mentions(lines, "broken", "meshes/fan.3ds")) << output;
+    EXPECT_EQ(lines.size(), 7u) << output;
+}
+
+// Damaged files -- cut off, lying, empty, a folder where a file belongs -- are each named with
+// their fault, and the check fails.
+TEST(PackReaders, CheckNamesTheFaultOfEveryDamagedFile) {
+    REQUIRE_PACK();
+    const fs::path dir = scratchDir("faults");
+    for (const char* sub : {"textures", "meshes", "music", "cgeffects"}) {
+        fs::copy(runDir() / sub, dir / sub, fs::copy_options::recursive);
+    }
+    auto keep = [&](const char* path, size_t size) {
+        std::vector<uint8_t> bytes = readBytes(runDir() / path);
+        bytes.resize(size);
+        ASSERT_TRUE(writeFile((dir / path).string(), bytes));
+    };
+    keep("meshes/fan.3ds", 100);
+    keep("textures/rose.jpg", readBytes(runDir() / "textures/rose.jpg").size() / 2);
+    keep("textures/bird3.jpg", 0);
+    keep(kMusicPath, readBytes(runDir() / kMusicPath).size() / 2);
+    { // a main chunk that claims only its first 100 bytes
+        std::vector<uint8_t> bytes = unscrambled(runDir() / "meshes/saw.3ds");
+        bytes[2] = 100;
+        bytes[3] = bytes[4] = bytes[5] = 0;
+        scrambleBytes(bytes, kMask);
+        ASSERT_TRUE(writeFile((dir / "meshes/saw.3ds").string(), bytes));
+    }
+    std::ofstream(dir / "cgeffects/fragment_Blur256.cpp", std::ios::trunc).close();
+    fs::remove(dir / "meshes/island.3ds");
+    fs::create_directory(dir / "meshes/island.3ds");
+
+    std::string output;
+    EXPECT_EQ(runCommand(quoted(assetTool()) + " check " + quoted(dir), output), 1) << output;
+    const std::vector<std::string> lines = problemLines(output);
+    struct Expected {
+        std::string path, fault;
+    };
+    for (const Expected& e : {
+             Expected{"meshes/fan.3ds", "truncated at byte 100: the model claims"},
+             Expected{"textures/rose.jpg", "truncated at byte"},
+             Expected{"textures/bird3.jpg", "empty"},
+             Expected{kMusicPath, "music: truncated at byte"},
+             Expected{"meshes/saw.3ds", "past the end of its parent at byte 100"},
+             Expected{"cgeffects/fragment_Blur256.cpp", "effect program: empty"},
+             Expected{"meshes/island.3ds", "a folder, not a file"},
+         }) {
+        SCOPED_TRACE(e.path);
+        EXPECT_TRUE(mentions(lines, "broken", e.path)) << output;
+        const size_t line = output.find(e.path + "  (");
+        ASSERT_NE(line, std::string::npos) << output;
+        const std::string text = output.substr(line, output.find('\n', line) - line);
+        EXPECT_NE(text.find(e.fault), std::string::npos) << text;
+    }
     EXPECT_EQ(lines.size(), 7u) << output;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/music_player.h"
 #include "driver/capture.h"
 #include "driver/frame_clock.h"
+#include "files/output_files.h"
 #include "platform/audio.h"
 #include "platform/frame_readback.h"
 
@@ -188,6 +189,10 @@ TEST_F(CaptureTest, ParsesAndChecksOptions) {
         {{"--capture", "out/", "--fps", "0"}, false, "--fps"},
         {{"--capture", "out/", "--fps", "29.97"}, false, "--fps"},
         {{"--capture", "out/", "--from", "abc"}, false, "not a number"},
+        {{"--capture", "out/", "--fps", "0x10"}, false, "not a number"},
+        {{"--capture", "out/", "--to", "inf"}, false, "not a number"},
+        {{"--capture", "out/", "--from", "nan"}, false, "not a number"},
+        {{"--capture", "out/", "--to", "1e1"}, true, ""},
         {{"--capture", "out/", "--from", "-1"}, false, "negative"},
         {{"--capture", "out/", "--to", "-2"}, false, "negative"},
         {{"--capture", "out/", "--from", "5", "--to", "4"}, false, "before --from"},
@@ -247,7 +252,9 @@ TEST_F(CaptureTest, FailuresAreReportedClearly) {
         options.path = (dir / "taken/").string();
         CaptureSink sink;
         EXPECT_FALSE(captureOpen(sink, options, 1.0, error));
-        EXPECT_NE(error.find("cannot create the folder"), std::string::npos) << error;
+        EXPECT_NE(error.find((dir / "taken").string() + " is a file, not a folder"),
+                  std::string::npos)
+            << error;
     }
     {
         const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -590,7 +597,20 @@ TEST(CaptureChapters, OnePerSceneFromTheFrameItStartsIn) {
                                          "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1500\nEND=4000\n"
                                          "title=Island\n");
 
+    // From 0 at 5 fps video frame k shows 0.2 + k / 5 s: the island's first frame (46.0 s) is
+    // frame 229, at 45.8 s of the video, and its chapter starts there.
+    sink.options.fps = 5;
+    sink.firstFrameTime = 0.2;
+    sink.framesWritten = 240;
+    sink.scheduleEvents = {{ScheduleEventKind::SceneStarts, SceneId::Logo, 0.2},
+                           {ScheduleEventKind::SceneStarts, SceneId::Island, 46.0}};
+    ASSERT_EQ(captureChapters(sink).size(), 2u);
+    EXPECT_DOUBLE_EQ(captureChapters(sink)[1].start, 45.8);
+    EXPECT_DOUBLE_EQ(sink.firstFrameTime + 229.0 / sink.options.fps, 46.0);
+
     // A scene that starts with the first frame replaces the one before it.
+    sink.options.fps = 2;
+    sink.framesWritten = 8;
     sink.firstFrameTime = 46.0;
     const std::vector<CaptureChapter> later = captureChapters(sink);
     ASSERT_EQ(later.size(), 1u);
@@ -646,6 +666,32 @@ TEST_F(CaptureTest, CompareFramesReportsTheLargestDifferenceAndHoldsTheTolerance
     EXPECT_NE(output.find("frame-000001.png: not a PNG file"), std::string::npos) << output;
     EXPECT_NE(output.find("frame-000002.png: missing in"), std::string::npos) << output;
     EXPECT_EQ(run(a + " " + (dir / "none").string(), output), 2);
+    EXPECT_EQ(run(a + " " + b + " --tolerance abc", output), 2);
+    EXPECT_EQ(run(a + " " + b + " --tolerance 2x", output), 2);
+    fs::create_directories(dir / "empty1");
+    fs::create_directories(dir / "empty2");
+    EXPECT_EQ(run((dir / "empty1").string() + " " + (dir / "empty2").string(), output), 1);
+    EXPECT_NE(output.find("nothing was compared"), std::string::npos) << output;
+}
+
+// Files made on the way to a target sit beside it under names that fit in a folder entry, cut
+// short (never inside a character) where the target's own name is long.
+TEST(CaptureNames, IntermediateNamesFitBesideALongTarget) {
+    EXPECT_EQ(pathBeside("/x/film.mp4", ".video.mkv"), "/x/film.mp4.video.mkv");
+    EXPECT_EQ(pathBeside("film.mp4", ".part"), "film.mp4.part");
+    const std::string longName = std::string(245, 'v') + ".mp4"; // 249 bytes
+    EXPECT_TRUE(fileNameFits("/x/" + longName));
+    const std::string beside = pathBeside("/x/" + longName, ".video.mkv");
+    EXPECT_EQ(fileNameOf(beside).size(), 255u);
+    EXPECT_EQ(beside, "/x/" + std::string(245, 'v') + ".video.mkv");
+    // A name of two-byte characters is cut between them.
+    std::string accented;
+    for (int i = 0; i < 126; ++i) {
+        accented += "\xc3\xa9";
+    }
+    const std::string cut = fileNameOf(pathBeside(accented, ".audio.wav"));
+    EXPECT_EQ(cut, accented.substr(0, 244) + ".audio.wav");
+    EXPECT_FALSE(fileNameFits("/x/" + std::string(256, 'n')));
 }
 
 } // namespace

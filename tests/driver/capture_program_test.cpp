@@ -9,7 +9,7 @@
 #include "platform/audio.h"
 #include "platform/platform.h"
 
-#include "support/ogg_tone.h"
+#include "support/run_dir_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -30,28 +30,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ProgramRun {
-    int code;
-    std::string output; // stdout and stderr
-};
-
-ProgramRun runBuilt(const std::string& environment, const std::string& args) {
-    const std::string command = "timeout 120 env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
-                                environment + " " TV_RUN_DIR "/tessarvane " + args + " 2>&1";
-    ProgramRun run{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    std::array<char, 512> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) {
-        run.output.append(buffer.data(), n);
-    }
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+using tvtest::ProgramRun;
+using tvtest::runBuilt;
 
 std::vector<char> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -87,39 +67,7 @@ std::string commandOutput(const std::string& command) {
     return out;
 }
 
-class CaptureProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("tv_driver_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
-        runDir = root / "run";
-        fs::create_directories(runDir);
-        // Everything the build put into its run directory, except the music.
-        for (const auto& entry : fs::directory_iterator(TV_RUN_DIR)) {
-            if (entry.path().filename() != "music") {
-                fs::create_directory_symlink(entry.path(), runDir / entry.path().filename());
-            }
-        }
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    // A 3 s track whose spectrum changes every half second, under the presentation's file name.
-    void addTrack() {
-        fs::create_directories(runDir / "music");
-        ASSERT_TRUE(tvtest::writeOggSignal(
-            (runDir / kMusicFile).string(), kMusicRate, 1, kMusicRate * 3, [](int, long i) {
-                const double f = 300.0 + 400.0 * double(i / (kMusicRate / 2));
-                return float(0.5 * std::sin(6.283185307179586 * f * double(i) / kMusicRate));
-            }));
-    }
-
-    std::string data() const { return "--data " + runDir.string(); }
-
-    fs::path root;
-    fs::path runDir;
-};
+class CaptureProgram : public tvtest::RunDirTest {};
 
 TEST_F(CaptureProgram, SameRangeGivesByteIdenticalFramesAndFromSkipsOnlyTheReading) {
     addTrack();
@@ -227,6 +175,7 @@ TEST_F(CaptureProgram, CaptureErrorsAreClearAndFail) {
                   "ffmpeg was not found", 1},
              Case{"", data() + " --fps 20", "--fps, --from and --to need --capture PATH", 2},
              Case{"", data() + folder + " --fps 0", "--fps: expected a whole number", 2},
+             Case{"", data() + folder + " --fps 0x10", "--fps: '0x10' is not a number", 2},
              Case{"", data() + " --capture " + (root / "x.avi").string(),
                   "neither a folder (ending in /) nor", 2},
              Case{"", data() + folder + " --scene lake",

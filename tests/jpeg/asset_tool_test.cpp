@@ -1,5 +1,6 @@
 // tessarvane-assets: scramble round trip and jpeg-decode output and error reporting.
 #include "support/jpeg_reference.h"
+#include "support/program_run.h"
 
 #include "assets/asset_stream.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-const std::string tool = std::string(TV_RUN_DIR) + "/tessarvane-assets";
+const std::string tool = tvtest::programPath("tessarvane-assets");
 
 // ctest runs the tests of this file in parallel processes: each test keeps its files apart.
 std::string testFile(const std::string& name) {
@@ -86,6 +87,36 @@ TEST_F(AssetTool, DecoderErrorsAndBadArguments) {
     EXPECT_EQ(runTool("jpeg-decode " + dir + "missing.jpg " + dir + "x.ppm"), 1);
     EXPECT_EQ(runTool("jpeg-decode " + dir + "ari.jpg"), 2);
     EXPECT_EQ(runTool("scramble a b --mask 0x100"), 2);
+}
+
+// A folder where a file belongs is refused with a message (it used to abort the tool).
+TEST_F(AssetTool, FolderAsInputIsRefused) {
+    for (const char* command : {"scramble", "unscramble"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(runTool(std::string(command) + " " + testing::TempDir() + " " + dir + "out"), 1);
+        EXPECT_NE(readText(testFile("stderr.txt")).find("is a folder, not a file"),
+                  std::string::npos);
+        EXPECT_FALSE(tvtest::fileExists(dir + "out"));
+    }
+}
+
+// Outputs appear whole or not at all: when writing fails (here a file size limit, as on a full
+// disk) the file that was there stays as it was, and nothing half-written is left beside it.
+TEST_F(AssetTool, AFailedWriteLeavesTheOldOutput) {
+    const std::string folder = dir + "limited/";
+    std::filesystem::create_directories(folder);
+    writeFile(folder + "in.jpg", jpegref::encode(jpegref::makePhotoImage(300, 200, 3)));
+    for (const char* command : {"scramble", "jpeg-decode"}) {
+        SCOPED_TRACE(command);
+        writeFile(folder + "out", {'o', 'l', 'd'});
+        const tvtest::ProgramRun run = tvtest::runWithFileLimit(
+            tool + " " + command + " " + folder + "in.jpg " + folder + "out", dir + "stderr.txt",
+            4096);
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_NE(run.output.find(folder + "out was not changed"), std::string::npos) << run.output;
+        EXPECT_EQ(readText(folder + "out"), "old");
+        EXPECT_EQ(tvtest::filesIn(folder), (std::vector<std::string>{"in.jpg", "out"}));
+    }
 }
 
 } // namespace

@@ -265,6 +265,12 @@ TEST(JpegInput, TruncatedEntropyDataStillYieldsEveryRow) {
         DecodedJpeg truncated = decodeWithDecoder(cut, true);
         EXPECT_EQ(truncated.error, 0) << progressive;
         EXPECT_EQ(truncated.rowsDelivered, 64) << progressive;
+        // It says it ran out, with the bytes it had, so that the file can be named as cut off.
+        // A whole file does not run out; one that lacks only its end marker is cut short too.
+        EXPECT_TRUE(truncated.ranOut) << progressive;
+        EXPECT_EQ(truncated.inputBytes, cut.size()) << progressive;
+        EXPECT_FALSE(full.ranOut) << progressive;
+        EXPECT_TRUE(decodeWithDecoder(Bytes(file.begin(), file.end() - 2), true).ranOut);
         if (!progressive) {
             // The top MCU row lies wholly before the cut and decodes exactly.
             size_t topRows = size_t(16) * 64 * 3;

@@ -1,3 +1,4 @@
+#include "assets/ogg_pages.h"
 #include "audio/music_player.h"
 #include "platform/audio.h"
 #include "platform/message_box.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -84,6 +86,48 @@ TEST_F(MusicPlayerTest, DamagedFileKeepsWhatDecodes) {
     ASSERT_TRUE(decodeOggToMono(damaged.c_str(), samples));
     EXPECT_GT(samples.size(), size_t(kMusicRate / 4));
     EXPECT_LT(samples.size(), size_t(2 * kMusicRate));
+}
+
+// A cut-off track keeps what decodes and is named as truncated, whether it stops inside a page or
+// after a page that does not close the stream.
+TEST_F(MusicPlayerTest, CutOffTrackIsNamedWithWhereItEnds) {
+    // Noise, so that the 2 s span many pages.
+    const std::string whole = path("noise.ogg");
+    uint32_t seed = 7;
+    ASSERT_TRUE(tvtest::writeOggSignal(whole, kMusicRate, 1, 2 * kMusicRate, [&](int, long) {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) - 0.5f;
+    }));
+    std::vector<int16_t> samples;
+    std::string problem = "unset";
+    ASSERT_TRUE(decodeOggToMono(whole.c_str(), samples, &problem));
+    EXPECT_EQ(problem, "");
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t lastPage = bytes.rfind("OggS");
+    ASSERT_GT(lastPage, bytes.size() / 2);
+    struct Case {
+        size_t size;
+        std::string fault;
+    };
+    const size_t insideLastPage = (lastPage + bytes.size()) / 2;
+    for (const Case& c :
+         {Case{insideLastPage, "the Ogg page at byte " + std::to_string(lastPage) + " needs " +
+                                   std::to_string(bytes.size() - lastPage) + " bytes"},
+          Case{lastPage, "the stream stops without its closing page"}}) {
+        SCOPED_TRACE(c.size);
+        const std::string cut = path("cut.ogg");
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, c.size);
+        EXPECT_EQ(describeOggFault(cut),
+                  "truncated at byte " + std::to_string(c.size) + ": " + c.fault);
+        ASSERT_TRUE(decodeOggToMono(cut.c_str(), samples, &problem));
+        EXPECT_NE(problem.find("truncated at byte " + std::to_string(c.size)), std::string::npos)
+            << problem;
+        EXPECT_NE(problem.find("; the sound ends at "), std::string::npos) << problem;
+    }
+    std::ofstream(path("empty.ogg"), std::ios::trunc).close();
+    EXPECT_FALSE(decodeOggToMono(path("empty.ogg").c_str(), samples, &problem));
+    EXPECT_EQ(problem, "empty");
 }
 
 TEST_F(MusicPlayerTest, SpectrumIsZeroInSilenceAndPastTheEnd) {
@@ -194,12 +238,19 @@ protected:
     }
 };
 
+// The box keeps its fixed text; the line before it names the file and what is wrong with it.
 TEST_F(MusicPlayerDeathTest, MissingOrForeignFileEndsWithCodeZero) {
-    for (const char* file : {"absent.ogg", "not-ogg.ogg"}) {
-        SCOPED_TRACE(file);
-        EXPECT_EXIT(musicInitFromFile(path(file).c_str()), ::testing::ExitedWithCode(0),
-                    "BOX<Project effect 3\\. Brightfen !  \\|Problem initializing FMod\\. \nNo "
-                    "sound file\\.\\|information>");
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"absent.ogg", "missing"}, Case{"not-ogg.ogg", "not an Ogg Vorbis "
+                                                                             "file"}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EXIT(musicInitFromFile(path(c.file).c_str()), ::testing::ExitedWithCode(0),
+                    std::string("tessarvane: music: [^\n]*") + c.file + ": " + c.reason +
+                        "\n(.|\n)*BOX<Project effect 3\\. Brightfen !  \\|Problem initializing "
+                        "FMod\\. \nNo sound file\\.\\|information>");
     }
 }
 

@@ -129,7 +129,9 @@ TEST_F(ExitPaths, EveryEndLeavesTheDesktopAsItWasFound) {
              demoSettings.runMode = 1;
              sceneFactories.shark = makeMissingTextureScene;
          },
-         0, "playing: audio=1\n[Jpg]\ntextures/missing.jpg\n"},
+         0,
+         "playing: audio=1\ntessarvane: textures/missing.jpg: "
+         "missing\n[Jpg]\ntextures/missing.jpg\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

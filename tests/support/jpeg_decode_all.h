@@ -13,7 +13,9 @@ struct DecodedJpeg {
     int width = 0, height = 0;
     int channels = 0; // 1 or 3
     int rowsDelivered = 0;
-    int rowBytes = 0; // as reported for the last row
+    int rowBytes = 0;        // as reported for the last row
+    bool ranOut = false;     // decoding went past the end of the bytes
+    uint64_t inputBytes = 0; // bytes the decoder took from the source
     std::vector<uint8_t> pixels;
 };
 
@@ -44,5 +46,7 @@ inline DecodedJpeg decodeWithDecoder(const std::vector<uint8_t>& bytes, bool use
         }
     }
     out.error = decoder.errorCode();
+    out.ranOut = decoder.inputRanOut();
+    out.inputBytes = decoder.inputBytes();
     return out;
 }

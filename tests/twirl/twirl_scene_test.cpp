@@ -42,12 +42,6 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderFrame(scene, step);
     }
-
-    void playOverTo(TwirlScene& scene, double t, double fps) {
-        while (scene.localTime < t) {
-            renderOver(scene, 1.0 / fps);
-        }
-    }
 };
 
 TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
@@ -189,15 +183,21 @@ TEST_F(TwirlSceneTest, OpeningShowsTheShellsInAVoid) {
     }
 }
 
+// On the capture's step: on a long one the rope drifts off screen (node 0 at x -110 instead of
+// 49.6 at 25 s) and the frames show empty sky.
 TEST_F(TwirlSceneTest, FramesAtKeyTimesShowContentDifferAndRepeat) {
-    constexpr double kFps = 2.0;
     const double times[] = {5.0, 20.0, 40.0, 60.0, 85.0};
     std::map<double, Frame> frames;
+    const auto clearWindow = [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); };
     {
         auto scene = loadedScene();
         for (const double t : times) {
-            playOverTo(*scene, t, kFps);
+            playCaptureStepTo(*scene, t, clearWindow);
             frames[t] = keep("twirl-" + std::to_string(static_cast<int>(t)));
+            if (t == 20.0) {
+                playCaptureStepTo(*scene, 25.0, clearWindow, 0);
+                EXPECT_NEAR(scene->rope.nodes[0].position.x, 49.6f, 1.0f) << "the rope's anchor";
+            }
         }
     }
     for (const double t : times) {
@@ -213,8 +213,11 @@ TEST_F(TwirlSceneTest, FramesAtKeyTimesShowContentDifferAndRepeat) {
     // frame included).
     auto again = loadedScene();
     for (const double t : {20.0, 40.0}) {
-        playOverTo(*again, t, kFps);
+        playCaptureStepTo(*again, t, clearWindow);
         EXPECT_TRUE(frame() == frames[t]) << "t = " << t;
+        if (t == 20.0) {
+            playCaptureStepTo(*again, 25.0, clearWindow, 0);
+        }
     }
 }
 

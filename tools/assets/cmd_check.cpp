@@ -8,13 +8,14 @@
 #include "assets/jpeg_decoder.h"
 #include "assets/mesh_textures.h"
 #include "assets/model3ds.h"
+#include "assets/ogg_pages.h"
+#include "files/input_files.h"
+#include "shipped_effects.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -47,12 +48,14 @@ struct JpegInfo {
 // Decodes every row with the program's own decoder, as the texture loaders do. Returns an empty
 // string on success, else the reason.
 std::string decodeTexture(const fs::path& file, JpegInfo& info) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return "cannot open";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(file.string(), bytes, error)) {
+        return error;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        return "empty";
+    }
     MemoryByteSource source(bytes.data(), bytes.size(), assetScrambleMask);
     JpegDecoder decoder(source, true);
     if (decoder.errorCode() != 0 || decoder.begin() != 0) {
@@ -77,6 +80,10 @@ std::string decodeTexture(const fs::path& file, JpegInfo& info) {
         return std::string("decoder error ") + jpegErrorName(decoder.errorCode()) + " in row " +
                std::to_string(rows);
     }
+    if (decoder.inputRanOut()) {
+        return "truncated at byte " + std::to_string(decoder.inputBytes()) +
+               ": the picture stops short of its end marker";
+    }
     info = {decoder.width(), decoder.height(), decoder.bytesPerPixel()};
     return "";
 }
@@ -85,7 +92,7 @@ void checkTexture(Report& report, const fs::path& dir, const std::string& path,
                   const std::string& usedBy, std::map<std::string, JpegInfo>& decoded) {
     ++report.checked;
     const fs::path file = dir / path;
-    if (!fs::is_regular_file(file)) {
+    if (!fs::exists(file)) {
         report.problem("missing", path, usedBy);
         return;
     }
@@ -104,13 +111,22 @@ void checkTexture(Report& report, const fs::path& dir, const std::string& path,
 void checkMusic(Report& report, const fs::path& dir) {
     ++report.checked;
     const fs::path file = dir / kMusicPath;
-    if (!fs::is_regular_file(file)) {
+    if (!fs::exists(file)) {
         report.problem("missing", kMusicPath, "music");
+        return;
+    }
+    if (fs::is_directory(file)) {
+        report.problem("broken", kMusicPath, "music: a folder, not a file");
         return;
     }
     OggVorbis_File vf;
     if (ov_fopen(file.c_str(), &vf) != 0) {
-        report.problem("broken", kMusicPath, "not an Ogg Vorbis file");
+        report.problem("broken", kMusicPath, "music: not an Ogg Vorbis file");
+        return;
+    }
+    if (const std::string fault = describeOggFault(file.string()); !fault.empty()) {
+        ov_clear(&vf);
+        report.problem("broken", kMusicPath, "music: " + fault);
         return;
     }
     const vorbis_info* vi = ov_info(&vf, -1);
@@ -121,7 +137,7 @@ void checkMusic(Report& report, const fs::path& dir) {
     while ((got = ov_read(&vf, buffer, sizeof buffer, 0, 2, 1, &section)) > 0) {
     }
     if (got < 0) {
-        report.problem("broken", kMusicPath, "the stream breaks off while decoding");
+        report.problem("broken", kMusicPath, "music: the stream breaks off while decoding");
     } else if (!vi || vi->rate != 44100) {
         report.note("note", kMusicPath, "not 44100 Hz; the player plays it at 44100 Hz");
     } else if (seconds < 475.0) {
@@ -137,15 +153,20 @@ void checkModel(Report& report, const fs::path& dir, const std::string& path,
                 const std::string& usedBy, std::set<std::string>& modelTextures) {
     ++report.checked;
     const fs::path file = dir / path;
-    if (!fs::is_regular_file(file)) {
+    if (!fs::exists(file)) {
         ++report.missingModels;
         report.note("no model", path, usedBy + " draws without it");
         return;
     }
     Mesh3ds mesh;
-    if (!mesh.loadFile(file.c_str())) {
-        report.problem("broken", path, usedBy + ": not a readable 3DS model");
-        return;
+    const bool loaded = mesh.loadFile(file.c_str());
+    if (!mesh.fault.empty() || !loaded) {
+        report.problem("broken", path,
+                       usedBy + ": " +
+                           (mesh.fault.empty() ? "not a readable 3DS model" : mesh.fault));
+        if (!loaded) {
+            return;
+        }
     }
     const MeshTexturePlan plan = planMeshTextures(mesh);
     for (const MeshTextureLoad& load : plan.loads) {
@@ -160,13 +181,39 @@ void checkModel(Report& report, const fs::path& dir, const std::string& path,
     }
 }
 
+// An effect source is compiled by the program at start-up; a failing one leaves its scene's layer
+// undrawn. Without a GL context this can only look for what every source has: text and a main.
+void checkEffect(Report& report, const fs::path& dir, const std::string& path) {
+    ++report.checked;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!fs::exists(dir / path)) {
+        report.problem("missing", path, "effect program");
+        return;
+    }
+    if (!readWholeFile((dir / path).string(), bytes, error)) {
+        report.problem("broken", path, "effect program: " + error);
+        return;
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        report.problem("broken", path, "effect program: empty");
+    } else if (text.find('\0') != std::string::npos) {
+        report.problem("broken", path, "effect program: not text");
+    } else if (text.find("main") == std::string::npos) {
+        report.problem("broken", path, "effect program: holds no main");
+    }
+}
+
 void printUsage(FILE* out) {
     std::fprintf(out,
                  "usage: tessarvane-assets check DIR [--strict] [--quiet]\n"
-                 "Checks that DIR (a run directory) holds every texture, model and the music the\n"
-                 "presentation loads, and that each one decodes with the program's own readers.\n"
-                 "Prints one line per file that is missing or broken. A missing model only\n"
-                 "leaves its scene without that object; --strict counts it as a problem too.\n"
+                 "Checks that DIR (a run directory) holds every texture, model, effect program\n"
+                 "and the music the presentation loads, and that each one decodes with the\n"
+                 "program's own readers: a damaged file (cut off, a chunk whose length lies, an\n"
+                 "empty effect) is named with its fault. Prints one line per file that is\n"
+                 "missing or broken. A missing model only leaves its scene without that object;\n"
+                 "--strict counts it as a problem too.\n"
                  "Exit status: 0 all present, 1 problems found, 2 usage error.\n");
 }
 
@@ -215,6 +262,9 @@ int runCheck(const std::vector<std::string>& args) {
             checkMusic(report, dir);
             break;
         }
+    }
+    for (const char* effect : kShippedEffects) {
+        checkEffect(report, dir, effect);
     }
     for (const std::string& t : modelTextures) {
         if (!decoded.count(t)) {

@@ -145,6 +145,16 @@ std::vector<std::string> pngNames(const fs::path& dir) {
     return names;
 }
 
+// A tolerance in 8-bit levels: a whole number from 0 to 255, written in decimal.
+bool parseTolerance(const std::string& text, int& tolerance) {
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    tolerance = std::atoi(text.c_str());
+    return tolerance <= 255;
+}
+
 int runCompareFrames(const std::vector<std::string>& args) {
     const char* usage = "usage: tessarvane-assets compare-frames DIR_A DIR_B [--tolerance N] "
                         "[--each]\n";
@@ -152,8 +162,15 @@ int runCompareFrames(const std::vector<std::string>& args) {
     int tolerance = 2;
     bool each = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--tolerance" && i + 1 < args.size()) {
-            tolerance = std::atoi(args[++i].c_str());
+        if (args[i] == "--tolerance") {
+            if (i + 1 >= args.size() || !parseTolerance(args[i + 1], tolerance)) {
+                std::fprintf(stderr,
+                             "compare-frames: --tolerance needs a whole number of levels from 0 "
+                             "to 255%s\n",
+                             i + 1 < args.size() ? (", not '" + args[i + 1] + "'").c_str() : "");
+                return 2;
+            }
+            ++i;
         } else if (args[i] == "--each") {
             each = true;
         } else if (args[i] == "--help" || args[i] == "-h") {
@@ -181,6 +198,11 @@ int runCompareFrames(const std::vector<std::string>& args) {
     }
     const std::vector<std::string> namesA = pngNames(dirs[0]);
     const std::vector<std::string> namesB = pngNames(dirs[1]);
+    if (namesA.empty() && namesB.empty()) {
+        std::printf("no frames (*.png) in %s or %s: nothing was compared\n", dirs[0].c_str(),
+                    dirs[1].c_str());
+        return 1;
+    }
     int missing = 0;
     int beyond = 0;
     int identicalFrames = 0;

@@ -7,6 +7,7 @@
 
 #include "assets/asset_stream.h"
 #include "assets/jpeg_decoder.h"
+#include "files/output_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -161,28 +162,31 @@ int runJpegDecode(const std::vector<std::string>& args) {
     const int bpp = decoder.bytesPerPixel();
     const int channels = bpp == 1 ? 1 : 3;
 
-    FILE* out = std::fopen(paths[1].c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "jpeg-decode: cannot write %s: %s\n", paths[1].c_str(),
-                     std::strerror(errno));
+    // OUT appears whole or not at all: a decoder error or a failed write leaves what was there.
+    ReplacingFile out;
+    std::string error;
+    if (!out.open(paths[1], error)) {
+        std::fprintf(stderr, "jpeg-decode: %s\n", error.c_str());
         return 1;
     }
-    std::fprintf(out, "%s\n%d %d\n255\n", channels == 1 ? "P5" : "P6", width, height);
+    char header[64];
+    const int headerBytes = std::snprintf(header, sizeof header, "%s\n%d %d\n255\n",
+                                          channels == 1 ? "P5" : "P6", width, height);
+    out.write(header, size_t(headerBytes));
     // About 1 MiB of whole rows (at least one), with slack for the packer's scratch bytes.
     const size_t outRow = size_t(width) * channels;
     const size_t blockRows = std::max<size_t>(1, (size_t(1) << 20) / outRow);
     std::unique_ptr<uint8_t[]> block(new uint8_t[blockRows * outRow + 16]);
     size_t filled = 0;
-    bool written = true;
     auto flush = [&] {
-        written = written && std::fwrite(block.get(), 1, filled, out) == filled;
+        out.write(block.get(), filled);
         filled = 0;
     };
     const uint8_t* row = nullptr;
     int rowBytes = 0;
-    for (int y = 0; y < height && written; ++y) {
+    for (int y = 0; y < height; ++y) {
         if (decoder.decodeRow(row, rowBytes) != 0) {
-            std::fclose(out);
+            out.discard();
             return reportDecoderError(decoder.errorCode());
         }
         if (bpp == channels) {
@@ -196,10 +200,16 @@ int runJpegDecode(const std::vector<std::string>& args) {
         }
     }
     flush();
-    written = (std::fclose(out) == 0) && written;
-    if (!written) {
-        std::fprintf(stderr, "jpeg-decode: cannot write %s\n", paths[1].c_str());
+    if (!out.commit(error)) {
+        std::fprintf(stderr, "jpeg-decode: %s; %s was not changed\n", error.c_str(),
+                     paths[1].c_str());
         return 1;
+    }
+    if (decoder.inputRanOut()) {
+        std::fprintf(stderr,
+                     "jpeg-decode: warning: %s is truncated at byte %llu; the rest of the picture "
+                     "is made up\n",
+                     paths[0].c_str(), static_cast<unsigned long long>(decoder.inputBytes()));
     }
     return 0;
 }

@@ -3,13 +3,12 @@
 #include "command_registry.h"
 
 #include "assets/asset_stream.h"
+#include "files/input_files.h"
+#include "files/output_files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,24 +49,16 @@ int runXor(const char* name, const std::vector<std::string>& args) {
         std::fprintf(stderr, "usage: tessarvane-assets %s IN OUT [--mask 0xNN]\n", name);
         return 2;
     }
-    std::ifstream in(paths[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", name, paths[0].c_str(),
-                     std::strerror(errno));
-        return 1;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        std::fprintf(stderr, "%s: cannot read %s\n", name, paths[0].c_str());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(paths[0], bytes, error)) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
         return 1;
     }
     scrambleBytes(bytes.data(), bytes.size(), mask);
-    std::ofstream out(paths[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "%s: cannot write %s\n", name, paths[1].c_str());
+    // OUT appears whole or not at all: a failed write leaves what was there.
+    if (!writeWholeFile(paths[1], bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "%s: %s; %s was not changed\n", name, error.c_str(), paths[1].c_str());
         return 1;
     }
     return 0;
