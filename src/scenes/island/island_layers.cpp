@@ -485,6 +485,8 @@ void drawIslandLayers(DemoContext& ctx) {
         return;
     }
     IslandFrame f{ctx, *scene, scene->localTime, ctx.sceneStep};
+    // The pass's own clear and set-up end here, apart from the first layer.
+    itemEnded("pass clear");
     if (f.t < 0.15) {
         glClear(GL_COLOR_BUFFER_BIT);
         return;
