@@ -270,10 +270,15 @@ void DemoContext::loadFilmTexture() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
 }
 
+ScreenCopyObserver screenCopyObserver = nullptr;
+
 void copyFramebufferToTexture(uint32_t glName, int32_t width, int32_t height) {
     glBindTexture(GL_TEXTURE_2D, glName);
     const int32_t rows = width == 800 ? 600 : height;
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, rows);
+    if (screenCopyObserver != nullptr) {
+        screenCopyObserver(glName);
+    }
 }
 
 void uploadRgbTexture(uint32_t glName, int32_t width, int32_t height, const uint8_t* pixels) {

@@ -1,6 +1,6 @@
 // The interface every scene implements. Operations in slot order; only render and load are
-// called by the framework. phase() comes after the five slots: the schedule watch and the capture
-// ask it which scenes have started and which are over.
+// called by the framework. phase() and clock() come after the five slots: the schedule watch and
+// the capture ask phase() which scenes have started and which are over.
 #pragma once
 
 struct DemoContext;
@@ -23,6 +23,9 @@ public:
     virtual void reservedHookB() {}
     // The loading screen is never scheduled and stays Waiting.
     virtual ScenePhase phase() const { return ScenePhase::Waiting; }
+    // The scene's own clock (its localTime) after the last frame, for tools and tests that look
+    // at a scene by its own time.
+    virtual double clock() const { return 0.0; }
 
 protected:
     ~Scene() = default; // scenes live for the whole run and are never deleted

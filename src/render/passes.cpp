@@ -28,6 +28,22 @@ void setColourMask(bool on) {
     glColorMask(value, value, value, value);
 }
 
+// glClear leaves the depth buffer alone while depth writes are off, and the layers of a frame may
+// leave them off (the water scene's sprites do until 15 s): the next frame's pass would then draw
+// against the depth of an older frame. The passes clear with depth writes on and then put the
+// mask back as the layers left it.
+void clearWithDepthWrites(uint32_t bits, int32_t width = 0, int32_t height = 0) {
+    GLboolean depthWrites = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+    glDepthMask(GL_TRUE);
+    if (width > 0) {
+        clearLowerLeft(bits, width, height);
+    } else {
+        glClear(bits);
+    }
+    glDepthMask(depthWrites);
+}
+
 void cullBackFaces() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -129,13 +145,13 @@ void setObjectTransform(DemoContext& ctx, const Mesh& mesh, int32_t j, double ti
 // and nothing when there are no casters.
 void clearCasterDepth(bool haveCasters, int32_t depthSize) {
     if (!pipelineSavings.clearOnlyUsedRegion) {
-        glClear(depthClearBits());
+        clearWithDepthWrites(depthClearBits());
         return;
     }
     if (!haveCasters) {
         return;
     }
-    clearLowerLeft(depthClearBits(), depthSize, depthSize);
+    clearWithDepthWrites(depthClearBits(), depthSize, depthSize);
 }
 
 } // namespace
@@ -290,7 +306,7 @@ void renderShadowedScene(DemoContext& ctx, const RenderTarget& target, PassCallb
     enableProfiles(ctx);
     cullBackFaces();
     glPushMatrix();
-    glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
+    clearWithDepthWrites(GL_COLOR_BUFFER_BIT | depthClearBits());
 
     loadScenePerspective(ctx);
     glMatrixMode(GL_MODELVIEW);

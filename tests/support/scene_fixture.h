@@ -9,6 +9,7 @@
 #include "framework/handover.h"
 #include "framework/scene_schedule.h"
 #include "platform/offscreen.h"
+#include "probe/layer_probe.h"
 #include "render/render_target.h"
 #include "support/gl_context.h"
 
@@ -102,6 +103,25 @@ inline double busyShare(const Frame& f) {
     return f.rgb.empty() ? 0.0 : double(busy) / double(f.rgb.size() / 3);
 }
 
+// The share of pixels clipped to a pale colour: two or more channels at 250 or above (what the
+// asset tool's exposure check counts).
+inline double paleShare(const Frame& f) {
+    size_t pale = 0;
+    for (size_t i = 0; i + 2 < f.rgb.size(); i += 3) {
+        pale += (f.rgb[i] >= 250) + (f.rgb[i + 1] >= 250) + (f.rgb[i + 2] >= 250) >= 2 ? 1 : 0;
+    }
+    return f.rgb.empty() ? 0.0 : double(pale) / double(f.rgb.size() / 3);
+}
+
+// The share of near-black pixels: every channel below 16.
+inline double blackShare(const Frame& f) {
+    size_t black = 0;
+    for (size_t i = 0; i + 2 < f.rgb.size(); i += 3) {
+        black += f.rgb[i] < 16 && f.rgb[i + 1] < 16 && f.rgb[i + 2] < 16 ? 1 : 0;
+    }
+    return f.rgb.empty() ? 0.0 : double(black) / double(f.rgb.size() / 3);
+}
+
 // The share of pixels of two frames of one size that differ by more than `levels` in a channel.
 inline double differingShare(const Frame& a, const Frame& b, int levels = 2) {
     size_t differing = 0;
@@ -159,10 +179,28 @@ struct GlStacks {
     }
 };
 
-// Empty when the contract holds, else what is broken: scissor test off, the matrix and attribute
-// stacks at their depths from before, fovAdjust 0, screen-copy size 512, texture unit 0 active
-// and no GL error.
-inline std::string brokenStateContract(const DemoContext& ctx, const GlStacks& before) {
+// Point sprites left on in the current context or, when `target` is given, in either of its
+// contexts: on llvmpipe a textured quad drawn while they are on adds nothing.
+inline bool pointSpritesLeftOn(const RenderTarget* target) {
+    bool on = glIsEnabled(GL_POINT_SPRITE) == GL_TRUE;
+    if (target != nullptr && target->bufferRC != nullptr) {
+        PlatformSurface* surface = platformCurrentSurface();
+        PlatformGlContext* context = platformCurrentGlContext();
+        for (const auto& [dc, rc] : {std::pair(target->windowDC, target->windowRC),
+                                     std::pair(target->bufferDC, target->bufferRC)}) {
+            platformMakeGlCurrent(dc, rc);
+            on = on || glIsEnabled(GL_POINT_SPRITE) == GL_TRUE;
+        }
+        platformMakeGlCurrent(surface, context);
+    }
+    return on;
+}
+
+// Empty when the contract holds, else what is broken: scissor test off, point sprites off (in
+// both contexts of `target` when given), the matrix and attribute stacks at their depths from
+// before, fovAdjust 0, screen-copy size 512, texture unit 0 active and no GL error.
+inline std::string brokenStateContract(const DemoContext& ctx, const GlStacks& before,
+                                       const RenderTarget* target = nullptr) {
     std::ostringstream broken;
     const GlStacks after = GlStacks::read();
     auto depth = [&](const char* name, GLint was, GLint now) {
@@ -177,6 +215,9 @@ inline std::string brokenStateContract(const DemoContext& ctx, const GlStacks& b
     depth("client attribute", before.clientAttributes, after.clientAttributes);
     if (glIsEnabled(GL_SCISSOR_TEST)) {
         broken << "scissor test left on; ";
+    }
+    if (pointSpritesLeftOn(target)) {
+        broken << "point sprites left on; ";
     }
     if (ctx.fovAdjust != 0.0) {
         broken << "fovAdjust " << ctx.fovAdjust << "; ";
@@ -281,7 +322,7 @@ protected:
         }
         const GlStacks before = GlStacks::read();
         scene.render(&step, target(), ctx, &inputs);
-        const std::string broken = brokenStateContract(ctx, before);
+        const std::string broken = brokenStateContract(ctx, before, &target());
         EXPECT_EQ(broken, "") << "after a render at local time " << scene.localTime;
         if (!broken.empty()) {
             // Put the stacks back so one broken frame does not fail every later check.
@@ -297,6 +338,35 @@ protected:
         while (scene.localTime < localTime && stalled < 3) {
             const double before = scene.localTime;
             renderFrame(scene, 1.0 / fps);
+            ++frames;
+            stalled = scene.localTime == before ? stalled + 1 : 0;
+        }
+        return frames;
+    }
+
+    // Plays on the capture's step (1/60 s) until the scene's clock has passed `localTime`, as a
+    // scene with simulations (ropes, strands, trees, a bouncing cube) must be played: on a long
+    // step they drift. The frames until `wholeFrames` steps before the time are drawn into a
+    // 1 x 1 framebuffer (every draw runs, one pixel is shaded), the rest whole, so that the glow
+    // feedback has settled. `beforeFrame` runs before each frame (a window clear, say).
+    template <typename S, typename F>
+    int playCaptureStepTo(S& scene, double localTime, F beforeFrame, int wholeFrames = 30) {
+        constexpr double kStep = 1.0 / 60.0;
+        // The scenes' pacing runs their clocks up to about 1.5 times the step.
+        const double wholeFrom = localTime - 2.0 * kStep * wholeFrames;
+        int frames = 0;
+        int stalled = 0;
+        while (scene.localTime < localTime && stalled < 3) {
+            const double before = scene.localTime;
+            const bool fast = scene.localTime < wholeFrom;
+            if (fast) {
+                beginFastFrames(target());
+            }
+            beforeFrame();
+            renderFrame(scene, kStep);
+            if (fast) {
+                endFastFrames(target());
+            }
             ++frames;
             stalled = scene.localTime == before ? stalled + 1 : 0;
         }
@@ -334,6 +404,11 @@ private:
             glPopClientAttrib();
         }
         glDisable(GL_SCISSOR_TEST);
+        for (const auto& [dc, rc] : {std::pair(target().bufferDC, target().bufferRC),
+                                     std::pair(target().windowDC, target().windowRC)}) {
+            platformMakeGlCurrent(dc, rc);
+            glDisable(GL_POINT_SPRITE);
+        }
         while (glGetError() != GL_NO_ERROR) {
         }
     }

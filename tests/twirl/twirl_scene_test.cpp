@@ -42,12 +42,6 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderFrame(scene, step);
     }
-
-    void playOverTo(TwirlScene& scene, double t, double fps) {
-        while (scene.localTime < t) {
-            renderOver(scene, 1.0 / fps);
-        }
-    }
 };
 
 TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
@@ -77,13 +71,13 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
     EXPECT_NE(ctx.cgPrograms[kTwirlBlurProgram], GpuProgram{});
     EXPECT_NE(ctx.cgPrograms[kTwirlCircularBlurProgram], GpuProgram{});
 
-    // The scatter points lie on the shell (radius about 3 to 7), the traces 1.68 times further
-    // out; the records after the twentieth stay empty.
+    // The scatter points lie on the shell (radius about 1.7 to 3.3), the traces 1.68 times
+    // further out; the records after the twentieth stay empty.
     ASSERT_EQ(scene->scatterPositions.size(), 1001u);
     for (int k = 0; k < kTwirlScatterCount; ++k) {
         const float r = length(scene->scatterPositions[static_cast<size_t>(k)]);
-        ASSERT_GT(r, 2.5f) << k;
-        ASSERT_LT(r, 7.5f) << k;
+        ASSERT_GT(r, 1.5f) << k;
+        ASSERT_LT(r, 3.6f) << k;
     }
     for (int k = 0; k < kTwirlSplineRecords; ++k) {
         const Spline& trace = scene->helixTraces[static_cast<size_t>(k)];
@@ -93,8 +87,8 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
         }
         ASSERT_EQ(trace.count, kTwirlHelixPoints) << k;
         const float r = length(trace.points[0]);
-        EXPECT_GT(r, 2.5f * 1.68f) << k;
-        EXPECT_LT(r, 7.5f * 1.68f) << k;
+        EXPECT_GT(r, 1.5f * 1.68f) << k;
+        EXPECT_LT(r, 3.6f * 1.68f) << k;
     }
     EXPECT_NE(length(subtract(scene->helixTraces[0].points[0], scene->helixTraces[1].points[5])),
               0.0f);
@@ -173,15 +167,37 @@ TEST_F(TwirlSceneTest, HandsOverAtItsTimeAndDrawsNothingAfterItsEnd) {
     EXPECT_NEAR(untouched.mean, 128.0, 0.01);
 }
 
+// The opening shows the shells from outside, turning in a dark void: most of the picture is
+// near black around them, not a wash of the shells' insides.
+TEST_F(TwirlSceneTest, OpeningShowsTheShellsInAVoid) {
+    auto scene = loadedScene();
+    for (const double t : {4.0, 8.0, 12.0}) {
+        SCOPED_TRACE(t);
+        jumpTo(*scene, t - 1.5);
+        for (int k = 0; k < 3; ++k) {
+            renderOver(*scene, 0.5);
+        }
+        const Frame f = frame();
+        EXPECT_GT(scenetest::blackShare(f), 0.35);
+        EXPECT_GT(scenetest::busyShare(f), 0.1) << "the shells show";
+    }
+}
+
+// On the capture's step: on a long one the rope drifts off screen (node 0 at x -110 instead of
+// 49.6 at 25 s) and the frames show empty sky.
 TEST_F(TwirlSceneTest, FramesAtKeyTimesShowContentDifferAndRepeat) {
-    constexpr double kFps = 2.0;
     const double times[] = {5.0, 20.0, 40.0, 60.0, 85.0};
     std::map<double, Frame> frames;
+    const auto clearWindow = [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); };
     {
         auto scene = loadedScene();
         for (const double t : times) {
-            playOverTo(*scene, t, kFps);
+            playCaptureStepTo(*scene, t, clearWindow);
             frames[t] = keep("twirl-" + std::to_string(static_cast<int>(t)));
+            if (t == 20.0) {
+                playCaptureStepTo(*scene, 25.0, clearWindow, 0);
+                EXPECT_NEAR(scene->rope.nodes[0].position.x, 49.6f, 1.0f) << "the rope's anchor";
+            }
         }
     }
     for (const double t : times) {
@@ -197,8 +213,11 @@ TEST_F(TwirlSceneTest, FramesAtKeyTimesShowContentDifferAndRepeat) {
     // frame included).
     auto again = loadedScene();
     for (const double t : {20.0, 40.0}) {
-        playOverTo(*again, t, kFps);
+        playCaptureStepTo(*again, t, clearWindow);
         EXPECT_TRUE(frame() == frames[t]) << "t = " << t;
+        if (t == 20.0) {
+            playCaptureStepTo(*again, 25.0, clearWindow, 0);
+        }
     }
 }
 

@@ -141,7 +141,7 @@ TEST(WaterBee, NeverReachesThePoleOfItsDrop) {
         EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.z)) << t;
         EXPECT_GT(at.z, 550.0f) << "far above the camera at " << t;
     }
-    // Afterwards the offset is the Part's own: hovering round z = 20 at 31 s.
+    // Afterwards the bee hovers round z = 20 at 31 s, with the full drop term.
     const Vector3 hover = waterBeeOffset(31.0);
     EXPECT_NEAR(hover.z, 8.0 * 2.0 - 9.0 + 30.0 / 2.9 + 2.0 * std::sin(124.0), 1e-4);
     EXPECT_FALSE(waterBeeDrawn(34.0));

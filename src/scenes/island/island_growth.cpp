@@ -66,8 +66,17 @@ Vector3 layOnIsland(DemoContext& ctx, const Vector3& point, const Vector3& inwar
     return add(hit, scale(unit(hitNormal), 0.04f));
 }
 
+// Three draws in turn: x, y, z, each in [-1, 1], scaled.
+Vector3 signedUnitVector(double scale) {
+    const double x = scale * signedUnit();
+    const double y = scale * signedUnit();
+    const double z = scale * signedUnit();
+    return vec(x, y, z);
+}
+
 // One vine: from near the anchor down to where its ray meets the island, then a curling walk
-// over the surface. Draws 4 + 11 x 2 random numbers.
+// over the surface. Draws 25 random numbers: three for the point it hangs from, its heading and
+// its curl, then two for each of the ten steps of the walk.
 Spline growVine(DemoContext& ctx, const Vector3& anchor) {
     Ray ray;
     ray.origin = anchor;
@@ -84,8 +93,7 @@ Spline growVine(DemoContext& ctx, const Vector3& anchor) {
 
     Spline vine;
     // The vine hangs from a point beside the anchor and reaches the island at the hit.
-    const Vector3 hang =
-        add(anchor, vec(0.25 * signedUnit(), 0.25 * signedUnit(), 0.25 * signedUnit()));
+    const Vector3 hang = add(anchor, signedUnitVector(0.25));
     vine.append(hang);
     double heading = kTwoPi * randomUnit();
     const double curl = 0.9 * signedUnit(); // a left or right hand for the whole vine
@@ -146,11 +154,12 @@ void growIslandPaths(DemoContext& ctx, IslandScene& scene) {
     for (int32_t i = 0; i < kIslandPathCount; ++i) {
         Spline path;
         // Some paths reach down into the dark under the island, some up into the sky.
-        if (i % 5 == 1) {
-            path.append(vec(3.0 * signedUnit(), 3.0 * signedUnit(), -8.0));
-        }
-        if (i % 3 == 1) {
-            path.append(vec(3.0 * signedUnit(), 3.0 * signedUnit(), 8.0));
+        for (const double z : {-8.0, 8.0}) {
+            if (i % (z < 0.0 ? 5 : 3) == 1) {
+                const double x = 3.0 * signedUnit();
+                const double y = 3.0 * signedUnit();
+                path.append(vec(x, y, z));
+            }
         }
         const int32_t first = static_cast<int32_t>(randomUnit() * (samples - 1));
         const Vector3 start = samples > 0 ? scene.samplePositions[first] : Vector3();

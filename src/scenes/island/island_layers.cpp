@@ -504,20 +504,25 @@ void drawIslandLayers(DemoContext& ctx) {
     drawSawsAndWater(f);
     itemEnded("saws, water");
     drawSawEdges(f);
+    itemEnded("saw edges");
     spawnAndStreakSparks(f);
-    itemEnded("saw edges, sparks");
+    itemEnded("sparks");
     drawGlints(f, jitter);
+    itemEnded("glints");
     drawFlashes(f);
-    itemEnded("glints, flashes");
+    itemEnded("flashes");
     drawIslandPaths(f);
+    itemEnded("paths");
     drawIslandSpirals(f);
-    itemEnded("paths, spirals");
+    itemEnded("spirals");
     drawIslandFlowers(f);
+    itemEnded("flowers");
     drawAnchorGlints(f);
-    itemEnded("flowers, anchor glints");
+    itemEnded("anchor glints");
     drawIslandPoints(f);
+    itemEnded("points");
     drawAnchorVines(f);
-    itemEnded("points, vines");
+    itemEnded("vines");
     drawIslandOverlay(f);
 
     // Layer 19: the state the pass expects back.

@@ -197,12 +197,12 @@ void drawAnchorGlints(IslandFrame& f) {
         islandColour(v, 0.7 * v, 0.4 * v);
         seedRandom(100);
         const double spread = 5.0 * clamp01((t - 39.0) * 0.2) + 1.0;
-        enablePointSprites();
         setPointAttenuation(&attenuation);
         bindTexture(ctx, kIslandBlob);
         if (!(v > 0.01)) {
             continue;
         }
+        enablePointSprites();
         const Vector3 out = unit(anchor);
         Vector3 u, w;
         acrossFrame(anchor, u, w);
@@ -221,6 +221,7 @@ void drawAnchorGlints(IslandFrame& f) {
             glVertex3f(p.x, p.y, p.z);
         }
         glEnd();
+        disablePointSprites();
     }
 }
 
@@ -255,8 +256,9 @@ void dustPoint(int32_t i, double t, bool bright) {
 void drawIslandPoints(IslandFrame& f) {
     const double t = f.t;
     IslandScene& scene = f.scene;
-    disablePointSprites();
     glDisable(GL_TEXTURE_2D);
+    // Point sprites only around the point batches: on llvmpipe a textured quad drawn while they
+    // are on adds nothing.
     enablePointSprites();
     const double sparkSize = 0.0021;
     setPointAttenuation(&sparkSize);

@@ -391,7 +391,8 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
     const double s = viewDepthFactor(ctx, &step);
     ctx.previousCamera = sceneCamera(ctx);
     const double copies = clamp01(t) * (1050.0 * s + 1.0);
-    const int32_t n = std::min(std::max(static_cast<int32_t>(copies), 1), 9);
+    // Clamped as a double first: a tiny step across a camera cut makes the count huge.
+    const int32_t n = std::min(zoomBlurCount(copies), 9);
     if (t > 43.0 && t < 55.0) {
         smoothIslandSpectrum(inputs.spectrum, kSpectrumBinCount);
     }

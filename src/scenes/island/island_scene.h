@@ -82,6 +82,7 @@ public:
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
     ScenePhase phase() const override;
+    double clock() const override { return localTime; }
 
     // The clock values load leaves.
     void startClock();

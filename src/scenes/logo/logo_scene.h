@@ -43,6 +43,7 @@ public:
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
     ScenePhase phase() const override;
+    double clock() const override { return localTime; }
 
     // The clock values load leaves: the clock starts at -5.9 s.
     void startClock();

@@ -65,6 +65,7 @@ public:
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
     ScenePhase phase() const override;
+    double clock() const override { return localTime; }
 
     void startClock();
     // The inputs copy (every frame), the activity test, the pacing (in place), the advance and the

@@ -11,6 +11,7 @@
 #include "render/effects.h"
 #include "render/mesh_slots.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "scenes/common/quad_batch.h"
@@ -123,8 +124,9 @@ void drawFinaleReceiver(SharkScene& scene, DemoContext& ctx, int32_t mesh, int32
                        ctx.meshAnimationTime);
 }
 
-// The big face (object 1 of its mesh) dissolves triangle by triangle during second 99. The
-// fraction stays set for the morphing face, the surround and the apes, which go with it.
+// The big face (object 1 of its mesh) dissolves triangle by triangle during second 99. The other
+// finale objects keep to their own windows (the morphing face, the surround with its programs
+// of seconds 100 and 107, the apes until 111), so the face's fraction is not left to them.
 void drawBigFace(SharkScene& scene, DemoContext& ctx, double t, const CameraRecord& light) {
     ctx.objectOffset = vec(0.0, 2.8, -5.32);
     setBasis(ctx, vec(-1.0, 0.0, 0.0), vec(0.0, 0.0, 1.0), vec(0.0, -1.0, 0.0));
@@ -136,6 +138,7 @@ void drawBigFace(SharkScene& scene, DemoContext& ctx, double t, const CameraReco
     if (t > 81.0) {
         drawFinaleReceiver(scene, ctx, kSharkFaceMesh, kSharkFaceProgram, light);
     }
+    ctx.drawFraction = 1.0f;
     colour(0.5, 1.8, 1.0);
     colour(0.2, 0.6, 0.72);
     setBasis(ctx, vec(-1.0, 0.0, 0.0), vec(0.0, 1.0, 0.0), vec(0.0, 0.0, 1.0));
@@ -392,6 +395,7 @@ void drawSharkLayersB(SharkScene& scene, DemoContext& ctx) {
     }
     const CameraRecord light = faceLight(t);
     driveStrands(scene, t);
+    itemEnded("strand springs");
 
     glEnable(GL_CULL_FACE);
     resetFixedState();
@@ -402,14 +406,19 @@ void drawSharkLayersB(SharkScene& scene, DemoContext& ctx) {
     glEnable(GL_CULL_FACE);
 
     drawBigFace(scene, ctx, t, light);
+    itemEnded("big face");
     drawMorphingFace(scene, ctx, t, light);
+    itemEnded("morphing face");
     drawSurround(scene, ctx, t, light);
+    itemEnded("surround");
     if (t > 83.0 && t < 111.0) {
         drawApes(scene, ctx, light, t);
     }
+    itemEnded("apes");
     if (t > 99.0) {
         drawSharks(scene, ctx, t, light);
     }
+    itemEnded("sharks");
 
     disableProfiles(ctx);
     glPushMatrix();
@@ -426,15 +435,18 @@ void drawSharkLayersB(SharkScene& scene, DemoContext& ctx) {
     glDepthMask(GL_FALSE);
 
     drawCredits(scene, ctx, t);
+    itemEnded("credits");
 
     glDepthMask(GL_TRUE);
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     if (t < 111.0) {
         drawFins(scene, ctx, t);
     }
+    itemEnded("fins");
     if (t > 99.0) {
         drawSharkShadows(scene, ctx, t);
     }
+    itemEnded("shark shadows");
 
     glDepthMask(GL_TRUE);
     resetFixedState();
@@ -449,6 +461,7 @@ void drawSharkLayersB(SharkScene& scene, DemoContext& ctx) {
     if (t > 84.3 && t < 113.5) {
         drawStrandTubes(scene, ctx, t);
     }
+    itemEnded("strand tubes");
 
     glDisable(GL_FOG);
     glEnable(GL_CULL_FACE);

@@ -995,6 +995,9 @@ void drawPhotoBorders(const Polaroid& p, double t) {
     glEnd();
 }
 
+// A polaroid's size once it has arrived: its corners are (+-1, +-1) times the size.
+constexpr double kPolaroidSize = 0.9;
+
 // One polaroid: shadow, frame, glow, picture (the captured intro), the puff it arrives in, the
 // print that darkens the picture like a negative, the glowing borders, then two faint clouds.
 void drawPolaroid(SharkScene& scene, DemoContext& ctx, int32_t i, double t) {
@@ -1019,7 +1022,7 @@ void drawPolaroid(SharkScene& scene, DemoContext& ctx, int32_t i, double t) {
         std::pow(std::max(0.0, (t - 11.0 - 0.24 * along) * (rDrift + 1.0) * 0.2), 2.0);
     Polaroid p;
     p.centre = vec(along + drift, 6.0 * r1 - 2.5 - fall, 0.09 * i);
-    p.size = 0.9 * arrive;
+    p.size = kPolaroidSize * arrive;
     const double age = t - 0.2 * i;
     const double wobble = 0.16 * std::sin((2.0 * rWobble + 1.0) * t);
     const double a = 0.6 * (2.0 * rTiltA - 1.0) + 0.02 * age + 0.12 * std::sqrt(fall) + wobble;
@@ -1041,7 +1044,10 @@ void drawPolaroid(SharkScene& scene, DemoContext& ctx, int32_t i, double t) {
     {
         Polaroid shadow = p;
         shadow.centre = plus(p.centre, plus(times(p.y, -0.12 * p.size), times(p.z, -0.08)));
-        emitRect(shadow, -1.15, -0.85, 1.15, 0.85, 0.0);
+        // 2.3 x 1.7 once the photograph has arrived (corners are scaled by its size, 0.9 then).
+        const double across = 1.15 / kPolaroidSize;
+        const double down = 0.85 / kPolaroidSize;
+        emitRect(shadow, -across, -down, across, down, 0.0);
     }
     // Frame.
     bindTexture(ctx, scene.slot(kSharkPolaroid));
@@ -1142,11 +1148,14 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     drawTumblingBoxes(scene, ctx, orbit, t);
     itemEnded("tumbling boxes");
     drawSky(ctx, t);
+    itemEnded("sky");
     setUpFog();
     drawClouds(scene, ctx, t);
+    itemEnded("clouds");
     drawBirds(ctx, t);
+    itemEnded("birds");
     drawLamps(scene, ctx, t);
-    itemEnded("sky, clouds, birds, lamps");
+    itemEnded("lamps");
     if (t > 20.0 && t < 76.0) {
         glEnable(GL_FOG);
         drawBranchTreeB(scene, ctx, scene.branchTreeB, t);
@@ -1171,8 +1180,9 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     if (w > 0.001) {
         drawBranchTreeA(ctx, scene.branchTreeA, t, w);
     }
+    itemEnded("tree A");
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     drawPolaroids(scene, ctx, t, w);
-    itemEnded("tree A, polaroids");
+    itemEnded("polaroids");
 }

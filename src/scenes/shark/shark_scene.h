@@ -97,6 +97,7 @@ public:
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
     ScenePhase phase() const override;
+    double clock() const override { return localTime; }
 
     void startClock();
     // The activity test, the inputs copy, the speed bumps (in place, kept in scaledStep), the

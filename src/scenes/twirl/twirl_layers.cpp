@@ -9,6 +9,7 @@
 #include "math/random.h"
 #include "render/camera.h"
 #include "render/effects.h"
+#include "render/mesh_slots.h"
 #include "render/passes.h"
 #include "render/pipeline_savings.h"
 #include "render/primitives.h"
@@ -50,6 +51,17 @@ void clearToBlackUnlessJustCleared() {
     glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
 }
 
+// Whether a receiver draw of the mesh at the draw fraction draws a triangle of any object.
+bool drawsAnyTriangle(const DemoContext& ctx, int32_t meshSlotIndex, float fraction) {
+    const Mesh& mesh = slotMesh(ctx, meshSlotIndex);
+    for (int32_t j = 0; j < objectCount(mesh); ++j) {
+        if (drawnIndexCount(faceCount(object(mesh, j)), fraction) > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Three nested copies of the shell, spinning about their own random axes, textured with the
 // previous frame's glow. The innermost fades first; all dissolve in face order from 21 s.
 void drawShells(DemoContext& ctx, double t) {
@@ -71,7 +83,7 @@ void drawShells(DemoContext& ctx, double t) {
         const double axisY = 0.3 - randomUnit();
         ctx.objectAxis = vec(axisX, axisY, -0.4);
         // A shell scaled to nothing or with no triangles left changes no pixel.
-        if (s > 0.0f && drawnIndexCount(1, ctx.drawFraction) > 0) {
+        if (s > 0.0f && drawsAnyTriangle(ctx, kTwirlShellMesh, ctx.drawFraction)) {
             drawShadowReceiver(ctx, kTwirlShellMesh, kTwirlGlowA, kTwirlGlowA, kTwirlShellProgram,
                                camera, ctx.lightCamera, ctx.meshAnimationTime);
             drawnAny = true;
@@ -342,16 +354,18 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
     glDisable(GL_LIGHTING);
     stepRope(scene, f);
     drawRopeTube(f);
+    itemEnded("rope tube");
     drawFan(ctx, t);
-    itemEnded("rope, tube, fan");
+    itemEnded("fan");
     resetLayerState(ctx);
     drawNightSky(ctx, t);
     itemEnded("sky");
     drawStarBurst(ctx, t);
     itemEnded("star-burst");
     drawRisingClouds(ctx, f);
+    itemEnded("clouds A");
     drawDustPoints(ctx, f);
-    itemEnded("clouds A, dust");
+    itemEnded("dust");
     drawHelixFilaments(scene, ctx, f);
     itemEnded("filaments");
     drawDriftingClouds(ctx, f);
@@ -370,8 +384,9 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
         copyFramebufferToTexture(textureNameOf(ctx, kTwirlFrozen), 800, 600);
     }
     drawPhotograph(ctx, t);
+    itemEnded("photograph");
     drawFrozenBox(ctx, t);
-    itemEnded("capture, photograph, box");
+    itemEnded("box");
 
     glDepthMask(GL_TRUE);
     ctx.objectScale = Vector3(1.0f, 1.0f, 1.0f);

@@ -375,7 +375,13 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     const GrainLayer grain = grainLayer((1.0 - clamp01((t - 86.0) * 0.5)) * 0.3, 1.0, true);
     const bool strips = stripWeight(t) > 0.001;
     composeCopyAndGlows(ctx, t, *timeStep, strips ? nullptr : &grain);
-    composeSpectrumStrips(*this, ctx, t);
+    if (strips) {
+        // Without the strips the grain goes with the composite, and the copies and glows end
+        // no item of their own.
+        itemEnded("copy and glows");
+        composeSpectrumStrips(*this, ctx, t);
+        itemEnded("spectrum strips");
+    }
     glPopMatrix();
     if (strips) {
         drawGrainLayer(ctx, grain);

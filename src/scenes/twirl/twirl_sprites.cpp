@@ -125,6 +125,7 @@ void drawDustPoints(DemoContext& ctx, const TwirlFrame& frame) {
     glVertexPointer(3, GL_FLOAT, 0, points.data());
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(points.size() / 3));
     glDisableClientState(GL_VERTEX_ARRAY);
+    disablePointSprites();
     glDepthMask(GL_TRUE);
 }
 

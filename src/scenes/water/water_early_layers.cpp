@@ -522,11 +522,14 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
     itemEnded("sky");
     if (t < kGardenEnd) {
         drawClouds(ctx, t);
+        itemEnded("clouds");
         drawGlowBlob(ctx, t);
         glDepthMask(GL_TRUE);
         glEnable(GL_FOG);
+    } else {
+        itemEnded("clouds");
     }
-    itemEnded("clouds and glow blob");
+    itemEnded("glow blob");
 
     beginGroundFog(t);
     if (t < kGardenEnd) {
@@ -551,19 +554,26 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
     if (t > 21.0) {
         seedRandom(1000);
         drawWaterTipPiece(scene, ctx);
+        itemEnded("tip piece");
         drawWaterBee(scene, ctx);
+        itemEnded("bee");
         setWaterAdditiveState(scene, ctx);
         drawWaterBouncingCube(scene, ctx);
+        itemEnded("cube");
         drawWaterFish(scene, ctx);
+    } else {
+        for (const char* item : {"tip piece", "bee", "cube"}) {
+            itemEnded(item);
+        }
     }
-    itemEnded("tip piece, bee, cube and fish");
+    itemEnded("fish");
     drawHolders(scene, ctx, t);
     itemEnded("holders");
     beginWaterSprites(scene, ctx);
     drawWaterDust(scene, ctx);
     itemEnded("dust");
     drawWaterTipSparksAndClouds(scene, ctx);
-    itemEnded("tip sparks and clouds");
+    itemEnded("tip clouds");
     drawWaterLightCones(scene, ctx);
     itemEnded("light cones");
 
@@ -573,6 +583,6 @@ void drawWaterEarlyLayers(WaterScene& scene, DemoContext& ctx) {
     if (t > 4.0 && t < 61.0) {
         drawWaterSurfaces(scene, ctx, t);
     }
-    itemEnded("frame copy and water");
+    itemEnded("water surfaces");
     glPopMatrix();
 }

@@ -11,6 +11,7 @@
 #include "render/effects.h"
 #include "render/particles.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
 #include "render/texture_coverage.h"
@@ -84,11 +85,13 @@ void pushPoint(std::vector<float>& xyz, const Vector3& p) {
     xyz.push_back(p.z);
 }
 
-// One GL_POINTS batch, with a colour per point when `rgb` is given.
+// One GL_POINTS batch, with a colour per point when `rgb` is given. Point sprites are on for the
+// batch alone: on llvmpipe a textured quad drawn while they are on adds nothing.
 void drawPoints(const std::vector<float>& xyz, const std::vector<float>* rgb = nullptr) {
     if (xyz.empty()) {
         return;
     }
+    enablePointSprites();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, xyz.data());
     if (rgb != nullptr) {
@@ -98,6 +101,7 @@ void drawPoints(const std::vector<float>& xyz, const std::vector<float>* rgb = n
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(xyz.size() / 3));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
+    disablePointSprites();
     // Drawn one by one, the last point's colour would stay current.
     if (rgb != nullptr) {
         glColor3fv(&(*rgb)[rgb->size() - 3]);
@@ -333,7 +337,7 @@ void beginWaterSprites(WaterScene&, DemoContext& ctx) {
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    enablePointSprites();
+    // Point sprites are switched on around each point batch (drawPoints).
     const double attenuation = 0.00521;
     setPointAttenuation(&attenuation);
     glDisable(GL_TEXTURE_2D);
@@ -382,7 +386,9 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         for (int32_t k = 0; k < 3; ++k) {
             for (int32_t j = 0; j < 200.0 * b; ++j) {
                 seedRandom(static_cast<uint32_t>(100000 + 20 * j));
-                const double f = (randomUnit() + 1.0) * 0.1 * t + randomUnit();
+                const double r1 = randomUnit();
+                const double r2 = randomUnit();
+                const double f = (r1 + 1.0) * 0.1 * t + r2;
                 const double a = 2.0 * kPi * randomUnit();
                 const double rho = 6.0 * randomUnit();
                 const Vector3 along =
@@ -393,6 +399,7 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         }
         drawPoints(points);
     }
+    itemEnded("tip sparks");
 
     if (t > 6.0) {
         const double attenuation = 0.00211;
@@ -402,7 +409,9 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         std::vector<float> greys;
         for (int32_t k = kFirstThinTip; k <= kLastThinTip; ++k) {
             for (int32_t j = 0; j < 20; ++j) {
-                const double f = 0.4 * (randomUnit() + 1.0) * t + randomUnit();
+                const double r1 = randomUnit();
+                const double r2 = randomUnit();
+                const double f = 0.4 * (r1 + 1.0) * t + r2;
                 const float g = static_cast<float>(0.4 * clamp01(std::sin(kPi * frac(f))));
                 const double a = 2.0 * kPi * randomUnit();
                 const double rho = 2.0 * randomUnit();
@@ -415,6 +424,7 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
         }
         drawPoints(points, &greys);
     }
+    itemEnded("thin-tip points");
 
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, kWaterClouds);
@@ -424,7 +434,9 @@ void drawWaterTipSparksAndClouds(WaterScene& scene, DemoContext& ctx) {
     for (int32_t k = 0; k < 3; ++k) {
         for (int32_t j = 0; j < 6.0 * b; ++j) {
             seedRandom(static_cast<uint32_t>(100000 + 20 * j));
-            const double f = (randomUnit() + 1.0) * 0.1 * t + randomUnit();
+            const double r1 = randomUnit();
+            const double r2 = randomUnit();
+            const double f = (r1 + 1.0) * 0.1 * t + r2;
             const double v = q * clamp01(6.0 * std::sin(kPi * frac(f)));
             colour3(0.02 * v, 0.03 * v, 0.04 * v);
             const double a = 2.0 * kPi * randomUnit();

@@ -346,14 +346,18 @@ void drawCloudRing(DemoContext& ctx, double t) {
     glDepthMask(GL_TRUE);
 }
 
+// Point sprites are on for the batch alone: on llvmpipe a textured quad drawn while they are on
+// adds nothing.
 void drawPointBatch(const std::vector<float>& xyz) {
     if (xyz.empty()) {
         return;
     }
+    enablePointSprites();
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, xyz.data());
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(xyz.size() / 3));
     glDisableClientState(GL_VERTEX_ARRAY);
+    disablePointSprites();
 }
 
 void pushPoint(std::vector<float>& xyz, const Vector3& p) {
@@ -364,7 +368,6 @@ void pushPoint(std::vector<float>& xyz, const Vector3& p) {
 
 // Sparks thrown up with the cluster, thinning out with it between 73 and 74 s.
 void drawSparks(double t, double clusterFade) {
-    enablePointSprites();
     const double attenuation = 0.000291;
     setPointAttenuation(&attenuation);
     glDisable(GL_TEXTURE_2D);
@@ -404,7 +407,6 @@ void drawFallingRedPoints(double t, const Vector3& base) {
         pushPoint(points, add(add(base, vec(0.0, 0.0, 75.2 - 6.0 * phase)), ring));
     }
     drawPointBatch(points);
-    disablePointSprites();
 }
 
 // One light string: its anchor, sway and length drawn once, its curve Q(u) for a sway factor.
