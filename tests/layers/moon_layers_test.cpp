@@ -12,6 +12,67 @@ using layertables::CameraView;
 using layertables::kNoPixel;
 using layertables::LayerTableTest;
 
+// Every layer inside its window and none outside it: no house before 0.05 s and no water before
+// 0.16 s; the house wire from 5 s; the flash planes from 4.95 s; the falling wire 5-25 s; the
+// rosette stems 7-37 s and the rosettes 20-38 s; the sparks until 34 s and again after 45 s; the
+// moon 36-48.3 s, its wire 43-50 s and its shards from 45 s; the second flock and the roses after
+// 54.2 s. (The first flock, 0.14-5.05 s, darkens what lies behind it, and nothing does: the night
+// there is black.)
+TEST_F(LayerTableTest, MoonLayersInTheirWindows) {
+    checkPresenceTable(SceneId::Moon, {
+                                          {0.03, "house", kNoPixel},
+                                          {0.03, "water", kNoPixel},
+
+                                          {3.0, "threads", 15000},
+                                          {3.0, "water", 80000},
+                                          {3.0, "house wire", kNoPixel},
+                                          {3.0, "flash planes", kNoPixel},
+                                          {3.0, "falling wire", kNoPixel},
+                                          {3.0, "rosette stems", kNoPixel},
+
+                                          {12.0, "house", 100000},
+                                          {12.0, "house wire", 30000},
+                                          {12.0, "flash planes", 100000},
+                                          {12.0, "sparks", 5000},
+                                          {12.0, "rosette stems", 30000},
+                                          {12.0, "falling wire", 20000},
+                                          {12.0, "rosettes", kNoPixel},
+                                          {12.0, "birds", kNoPixel},
+
+                                          {26.0, "rosettes", 40000},
+                                          {26.0, "rosette stems", 20000},
+                                          {26.0, "falling wire", kNoPixel},
+                                          {26.0, "moon", kNoPixel},
+
+                                          {38.5, "moon", 80000},
+                                          {38.5, "threads", 8000},
+                                          {38.5, "rosettes", kNoPixel},
+                                          {38.5, "rosette stems", kNoPixel},
+                                          {38.5, "sparks", kNoPixel},
+                                          {38.5, "moon wire", kNoPixel},
+                                          {38.5, "moon shards", kNoPixel},
+
+                                          {46.0, "moon", 20000},
+                                          {46.0, "moon wire", 20000},
+                                          {46.0, "moon shards", 50000},
+
+                                          {49.0, "moon", kNoPixel},
+                                          {49.0, "moon wire", 30000},
+                                          {49.0, "sparks", 3000},
+                                          {49.0, "house wire", 30000},
+
+                                          {54.0, "moon wire", kNoPixel},
+                                          {54.0, "moon shards", 3000},
+                                          {54.0, "birds", kNoPixel},
+                                          {54.0, "roses", kNoPixel},
+
+                                          {58.0, "birds", 20000},
+                                          {58.0, "roses", 30000},
+                                          {58.0, "flash planes", 100000},
+                                          {58.0, "threads", 10000},
+                                      });
+}
+
 // The base camera alone before 7.9 s, keys 1 (from 7.9 s) and 2 (from 11.5 s) blended in, the
 // swing about the house from 45 s with key 3 blended in from 48.5 s, the dolly from 54.2 s; the
 // view narrows from 125 to 95 degrees from 37 s. Rows on both sides of 45 and 54.2 s; values
