@@ -12,6 +12,68 @@ using layertables::CameraView;
 using layertables::kNoPixel;
 using layertables::LayerTableTest;
 
+// Every layer inside its window and none outside it: the glints 3-59.5 s; the flash sprites from
+// 7 s; the paths until 27 s; the spirals from 9 s until their ranges close (about 22 s); the
+// island from 13 s until its fraction runs out at 60.3 s, the fans 16-60.3 s; the flowers 25-43.5
+// s, the anchor glints 26-55 s, the vines from 26.6 s until about 42.7 s; the saw edges 39-44.5 s;
+// the saws 40.2-52.81 s, the spark streaks 46-48.8 s, the points (sparks, then dust) from 46 s;
+// the strips 49-59 s, the water quad from 54 s, the overlay from 55 s. The composite blurs the
+// zoom from 2 to 46 s and from 49 s, and lays the spectrum strips between.
+TEST_F(LayerTableTest, IslandLayersInTheirWindows) {
+    checkPresenceTable(SceneId::Island, {
+                                            {10.0, "glints", 50000},
+                                            {10.0, "flashes", 50000},
+                                            {10.0, "paths", 30000},
+                                            {10.0, "spirals", 10000},
+                                            {10.0, "zoom blur", 30000},
+                                            {10.0, "strips", kNoPixel},
+                                            {10.0, "island", kNoPixel},
+                                            {10.0, "fans", kNoPixel},
+                                            {10.0, "saws", kNoPixel},
+                                            {10.0, "flowers", kNoPixel},
+                                            {10.0, "anchor glints", kNoPixel},
+                                            {10.0, "vines", kNoPixel},
+
+                                            {30.0, "island", 2000},
+                                            {30.0, "fans", 2000},
+                                            {30.0, "flowers", 2000},
+                                            {30.0, "anchor glints", 2000},
+                                            {30.0, "vines", 2000},
+                                            {30.0, "paths", kNoPixel},
+                                            {30.0, "spirals", kNoPixel},
+                                            {30.0, "saw edges", kNoPixel},
+                                            {30.0, "saws", kNoPixel},
+
+                                            {41.0, "saw edges", 1000},
+                                            {41.0, "saws", 2000},
+                                            {41.0, "flowers", 1000},
+                                            {41.0, "vines", 1000},
+
+                                            {47.0, "sparks", 1000},
+                                            {47.0, "points", 1000},
+                                            {47.0, "spectrum strips", 5000},
+                                            {47.0, "saw edges", kNoPixel},
+                                            {47.0, "flowers", kNoPixel},
+                                            {47.0, "vines", kNoPixel},
+                                            {47.0, "strips", kNoPixel},
+
+                                            {55.5, "water quad", 2000},
+                                            {55.5, "overlay", 500},
+                                            {55.5, "strips", 5000},
+                                            {55.5, "points", 1000},
+                                            {55.5, "zoom blur", 5000},
+                                            {55.5, "saws", kNoPixel},
+                                            {55.5, "sparks", kNoPixel},
+                                            {55.5, "anchor glints", kNoPixel},
+
+                                            {60.5, "overlay", 5000},
+                                            {60.5, "island", kNoPixel},
+                                            {60.5, "fans", kNoPixel},
+                                            {60.5, "glints", kNoPixel},
+                                            {60.5, "strips", kNoPixel},
+                                        });
+}
+
 // One row or two inside each of the seven camera windows and rows on both sides of the window
 // edges at 19, 37.78, 48.8, 51.81 and 54 s (at 37.78 s the saw window's swing turns back). The
 // scene keeps the 75 degree view. Values worked out by hand from the window formulas.
