@@ -382,6 +382,9 @@ void drawWaterLayers(DemoContext& ctx) {
     if (activeWaterScene == nullptr) {
         return;
     }
+    // The pass's clear and the set-up before the layers are an item of their own: the first
+    // layer's item would otherwise hold the clear as well.
+    itemEnded("clear");
     drawWaterLateLayers(*activeWaterScene, ctx);
     drawWaterEarlyLayers(*activeWaterScene, ctx);
 }
