@@ -12,13 +12,109 @@ using layertables::CameraView;
 using layertables::kNoPixel;
 using layertables::LayerTableTest;
 
-// The shells lose their triangles in index order between 21 and 22 s; shell 0, the last one
-// still there, shows a fifth of its faces at 21.8 s and none after 22 s.
-TEST_F(LayerTableTest, TwirlShellsDissolveUntil22Seconds) {
+// Every layer inside its window (near its start, in its middle, near its end) and none outside
+// it, in one play on the capture's step. The shells spin from the start, fade inside out and lose
+// their triangles in index order between 21 and 22 s: shell 0, the last one still there, shows a
+// fifth of its faces at 21.8 s and none after 22 s. The star-burst fades out by 22 s, the rising
+// clouds by 20 s, the filaments end at 13 s; the sky opens from 16 s, the ribbons from 15, the
+// leaves from 17, the rope tube swells from 18 s, the drifting clouds from 18, the blobs stream
+// along the rope from 19 to 32 s; the fan flies past between 21 and 41 s, the spectrum strips
+// show from 31.7 to 38.4 s, the trails spawn from 22 to 40 s and live 3 s; the box builds up
+// from 38 s and dissolves from 82 to 86.5 s; the curl grows from 56 s, the dust ends at 82.5 s.
+// The photograph tilts up from 80 s on its black card, which covers the whole view at the end.
+TEST_F(LayerTableTest, TwirlLayersShowInTheirWindows) {
     checkPresenceTable(SceneId::Twirl, {
-                                           {21.5, "shells", 2000},
-                                           {21.8, "shells", 500},
+                                           {5.0, "shells", 100000},
+                                           {5.0, "star-burst", 4000},
+                                           {5.0, "clouds A", 50000},
+                                           {5.0, "dust", 20000},
+                                           {5.0, "filaments", 20000},
+                                           {5.0, "sky", kNoPixel},
+                                           {5.0, "rope tube", kNoPixel},
+                                           {5.0, "clouds B", kNoPixel},
+                                           {5.0, "blobs", kNoPixel},
+                                           {5.0, "leaves", kNoPixel},
+                                           {5.0, "ribbons", kNoPixel},
+                                           {5.0, "trails", kNoPixel},
+                                           {5.0, "curl", kNoPixel},
+                                           {5.0, "box", kNoPixel},
+                                           {5.0, "photograph", kNoPixel},
+                                           {5.0, "spectrum strips", kNoPixel},
+                                           {5.0, "copy and glows", 100000},
+                                           {5.0, "grain", 100000},
+
+                                           {17.95, "sky", 30000},
+                                           {17.95, "leaves", 8000},
+                                           {17.95, "ribbons", 30000},
+                                           {17.95, "star-burst", 10000},
+                                           {17.95, "clouds A", 30000},
+                                           {17.95, "rope tube", kNoPixel},
+                                           {17.95, "clouds B", kNoPixel},
+                                           {17.95, "blobs", kNoPixel},
+                                           {17.95, "filaments", kNoPixel},
+                                           {17.95, "fan", kNoPixel},
+                                           {17.95, "trails", kNoPixel},
+
+                                           {21.5, "shells", 10000},
+
+                                           {21.8, "shells", 4000},
+
                                            {22.05, "shells", kNoPixel},
+                                           {22.05, "star-burst", kNoPixel},
+                                           {22.05, "clouds A", kNoPixel},
+
+                                           {30.0, "rope tube", 20000},
+                                           {30.0, "sky", 100000},
+                                           {30.0, "clouds B", 100000},
+                                           {30.0, "blobs", 70000},
+                                           {30.0, "leaves", 40000},
+                                           {30.0, "ribbons", 60000},
+                                           {30.0, "trails", 50000},
+                                           {30.0, "dust", 60000},
+                                           {30.0, "spectrum strips", kNoPixel},
+                                           {30.0, "box", kNoPixel},
+
+                                           {36.0, "fan", 10000},
+                                           {36.0, "spectrum strips", 100000},
+                                           {36.0, "rope tube", 30000},
+                                           {36.0, "leaves", 50000},
+                                           {36.0, "ribbons", 100000},
+                                           {36.0, "trails", 100000},
+                                           {36.0, "blobs", kNoPixel},
+
+                                           {42.0, "leaves", 70000},
+                                           {42.0, "ribbons", 100000},
+                                           {42.0, "trails", 20000},
+                                           {42.0, "box", 8000},
+                                           {42.0, "fan", kNoPixel},
+                                           {42.0, "spectrum strips", kNoPixel},
+
+                                           {60.0, "curl", 50000},
+                                           {60.0, "box", 2000},
+                                           {60.0, "clouds B", 100000},
+                                           {60.0, "sky", 100000},
+                                           {60.0, "dust", 30000},
+                                           {60.0, "ribbons", kNoPixel},
+                                           {60.0, "leaves", kNoPixel},
+                                           {60.0, "trails", kNoPixel},
+                                           {60.0, "rope tube", kNoPixel},
+                                           {60.0, "photograph", kNoPixel},
+
+                                           {80.0, "photograph", 3000},
+                                           {80.0, "curl", 60000},
+                                           {80.0, "box", 2000},
+                                           {80.0, "dust", 10000},
+                                           {80.0, "sky", 100000},
+                                           {80.0, "clouds B", 100000},
+
+                                           {81.5, "photograph", 10000},
+                                           {81.5, "photograph card", 7000},
+                                           {81.5, "curl", 80000},
+
+                                           {87.0, "photograph card", 100000},
+                                           {87.0, "grain", 100000},
+                                           {87.0, "box", kNoPixel},
+                                           {87.0, "dust", kNoPixel},
                                        });
 }
 

@@ -12,18 +12,142 @@ using layertables::CameraView;
 using layertables::kNoPixel;
 using layertables::LayerTableTest;
 
-// The cloud ring and the glow blob from the first seconds, the tip clouds while the holder tips
-// are lit before 15 s; the blob is away between 20 and 28 s and the tip clouds until 31 s.
-// (Textured quads drawn while point sprites are on add nothing on llvmpipe: sprites are on for
-// the point batches alone.)
-TEST_F(LayerTableTest, WaterSpritesShowInTheirWindows) {
+// Every layer inside its window (near its start, in its middle, near its end) and none outside
+// it, in one play on the capture's step (the strands, rods, fluid and cube simulated as a capture
+// shows them). The cloud ring and the glow blob from the first seconds, the tip clouds while the
+// holder tips are lit before 15 s and again from 31 s; the blob is away between 20 and 28 s and
+// again between 39 and 48 s. The ground grows from the centre and its edges glow until 6.7 s;
+// the stalks grow from about 4 s, the holders from 14 s and the water surfaces from 11 s, all
+// three gone by 56 s with the ground, the dust and the sky. The garden's middle: tip piece, fish,
+// bee (28 to 34 s), rising pieces (from 30 s) and the corner picture's blinks (29 to 31.2 s); the
+// tassel from 38 s. From 61 s the music box: hub, lid (away between 72.5 and 74.3 s), box,
+// plates, clockwork, the rising cluster and its sparks, the upper sky until 84.3 s, the cloud
+// ring, the falling red points from 65 to 83 s, the hourglass, and the light strings from 83.5 s;
+// hub and lid are gone at 88 s. (Textured quads drawn while point sprites are on add nothing on
+// llvmpipe: sprites are on for the point batches alone.)
+TEST_F(LayerTableTest, WaterLayersShowInTheirWindows) {
     checkPresenceTable(SceneId::Water, {
-                                           {3.0, "clouds", 50000},
-                                           {3.0, "glow blob", 3000},
-                                           {10.0, "tip clouds", 50000},
+                                           {3.0, "sky", 100000},
+                                           {3.0, "clouds", 100000},
+                                           {3.0, "glow blob", 6000},
+                                           {3.0, "ground", 10000},
+                                           {3.0, "ground edges", 40000},
+                                           {3.0, "dust", 20000},
+                                           {3.0, "stalks", kNoPixel},
+                                           {3.0, "tip sparks", kNoPixel},
+                                           {3.0, "thin-tip points", kNoPixel},
+                                           {3.0, "tip clouds", kNoPixel},
+                                           {3.0, "water surfaces", kNoPixel},
+                                           {3.0, "holders", kNoPixel},
+                                           {3.0, "light cones", kNoPixel},
+                                           {3.0, "grain", kNoPixel},
+
+                                           {10.0, "sky", 100000},
+                                           {10.0, "clouds", 4000},
                                            {10.0, "glow blob", 1000},
+                                           {10.0, "ground", 100000},
+                                           {10.0, "stalks", 20000},
+                                           {10.0, "dust", 40000},
+                                           {10.0, "tip sparks", 10000},
+                                           {10.0, "thin-tip points", 1000},
+                                           {10.0, "tip clouds", 100000},
+                                           {10.0, "grain", 100000},
+                                           {10.0, "holders", kNoPixel},
+                                           {10.0, "water surfaces", kNoPixel},
+                                           {10.0, "light cones", kNoPixel},
+                                           {10.0, "tassel", kNoPixel},
+
                                            {24.0, "glow blob", kNoPixel},
                                            {24.0, "tip clouds", kNoPixel},
+                                           {24.0, "tip sparks", kNoPixel},
+                                           {24.0, "tip piece", 6000},
+                                           {24.0, "fish", 4000},
+                                           {24.0, "holders", 70000},
+                                           {24.0, "water surfaces", 40000},
+                                           {24.0, "light cones", 70000},
+                                           {24.0, "bee", kNoPixel},
+                                           {24.0, "rising pieces", kNoPixel},
+                                           {24.0, "corner picture", kNoPixel},
+
+                                           {31.0, "corner picture", 2000},
+                                           {31.0, "bee", 1000},
+                                           {31.0, "rising pieces", 1000},
+                                           {31.0, "fish", 3000},
+                                           {31.0, "holders", 100000},
+                                           {31.0, "water surfaces", 80000},
+                                           {31.0, "tip sparks", 9000},
+                                           {31.0, "tip clouds", kNoPixel},
+
+                                           {45.0, "tassel", 20000},
+                                           {45.0, "tip clouds", 100000},
+                                           {45.0, "tip sparks", 10000},
+                                           {45.0, "sky", 100000},
+                                           {45.0, "clouds", 80000},
+                                           {45.0, "holders", 50000},
+                                           {45.0, "water surfaces", 30000},
+                                           {45.0, "stalks", 40000},
+                                           {45.0, "glow blob", kNoPixel},
+                                           {45.0, "rising pieces", kNoPixel},
+                                           {45.0, "fish", kNoPixel},
+                                           {45.0, "cube", kNoPixel},
+                                           {45.0, "tip piece", kNoPixel},
+                                           {45.0, "bee", kNoPixel},
+
+                                           {56.5, "tassel", 50000},
+                                           {56.5, "clouds", 20000},
+                                           {56.5, "glow blob", 3000},
+                                           {56.5, "stalks", 20000},
+                                           {56.5, "light cones", 50000},
+                                           {56.5, "thin-tip points", 1000},
+                                           {56.5, "ground", kNoPixel},
+                                           {56.5, "holders", kNoPixel},
+                                           {56.5, "water surfaces", kNoPixel},
+                                           {56.5, "dust", kNoPixel},
+                                           {56.5, "tip sparks", kNoPixel},
+                                           {56.5, "sky", kNoPixel},
+
+                                           {65.0, "lid", 3000},
+                                           {65.0, "box", 20000},
+                                           {65.0, "shadow plates", 30000},
+                                           {65.0, "clockwork", 4000},
+                                           {65.0, "clockwork plates", 10000},
+                                           {65.0, "rising cluster", 20000},
+                                           {65.0, "upper sky", 100000},
+                                           {65.0, "cloud ring", 60000},
+                                           {65.0, "sparks", 20000},
+                                           {65.0, "hourglass", 2000},
+                                           {65.0, "stalks", 700},
+                                           {65.0, "thin-tip points", 10},
+                                           {65.0, "light cones", 7000},
+                                           {65.0, "clouds", kNoPixel},
+                                           {65.0, "glow blob", kNoPixel},
+                                           {65.0, "ground", kNoPixel},
+                                           {65.0, "tassel", kNoPixel},
+                                           {65.0, "light strings", kNoPixel},
+
+                                           {73.4, "lid", kNoPixel},
+                                           {73.4, "red points", 3000},
+                                           {73.4, "hourglass", 6000},
+
+                                           {86.2, "light strings", 100000},
+                                           {86.2, "shadow plates", 10000},
+                                           {86.2, "clockwork", 20000},
+                                           {86.2, "box", 20000},
+                                           {86.2, "hub", 1000},
+                                           {86.2, "lid", 1000},
+                                           {86.2, "cloud ring", 90000},
+                                           {86.2, "red points", kNoPixel},
+                                           {86.2, "rising cluster", kNoPixel},
+                                           {86.2, "sparks", kNoPixel},
+                                           {86.2, "upper sky", kNoPixel},
+
+                                           {89.0, "light strings", 100000},
+                                           {89.0, "cloud ring", 40000},
+                                           {89.0, "grain", 100000},
+                                           {89.0, "hub", kNoPixel},
+                                           {89.0, "lid", kNoPixel},
+                                           {89.0, "hourglass", kNoPixel},
+                                           {89.0, "shadow plates", kNoPixel},
                                        });
 }
 
