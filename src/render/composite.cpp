@@ -442,6 +442,12 @@ void leaveAsLayer(DemoContext& ctx, const CompositeLayer& last) {
     setColour(last);
 }
 
+void reportItem(const char* item) {
+    if (item != nullptr) {
+        itemEnded(item);
+    }
+}
+
 // The state drawGrainLayer leaves behind (besides what the one pass already needed off).
 void leaveAsGrain(DemoContext& ctx, const GrainLayer& grain) {
     glEnable(GL_BLEND);
@@ -523,6 +529,7 @@ void drawFinalPass(DemoContext& ctx, const FinalPass& pass) {
         merged = foldBefore && drawGrainInOnePass(ctx, before, *grain, after);
         if (!merged && !before.empty()) {
             drawCompositeLayers(ctx, pass.before, pass.beforeCount);
+            reportItem(pass.beforeItem);
             beforeDrawn = true;
             merged = onePassUsable() && drawGrainInOnePass(ctx, {}, *grain, after);
         }
@@ -530,13 +537,19 @@ void drawFinalPass(DemoContext& ctx, const FinalPass& pass) {
     if (!merged) {
         if (!beforeDrawn) {
             drawCompositeLayers(ctx, pass.before, pass.beforeCount);
+            reportItem(pass.beforeItem);
         }
         if (grain != nullptr) {
             drawGrainLayer(ctx, *grain);
+            reportItem(pass.grainItem);
         }
         drawCompositeLayers(ctx, pass.after, pass.afterCount);
         return;
     }
+    if (!beforeDrawn) {
+        reportItem(pass.beforeItem);
+    }
+    reportItem(pass.grainItem);
     passEnded("composite");
     if (pass.afterCount > 0) {
         leaveAsLayer(ctx, pass.after[pass.afterCount - 1]);

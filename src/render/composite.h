@@ -62,6 +62,10 @@ void drawCompositeLayers(DemoContext& ctx, const CompositeLayer* layers, int32_t
 // pass (`overBlack`), since their sum has to be scaled too. Where one pass cannot stand in (more
 // layers than one pass takes, the state drawCompositeLayers needs, the grain not covering the
 // window) the sequence is drawn as it stands.
+//
+// `beforeItem` and `grainItem`, when given, are reported (itemEnded) as the layers before the
+// grain and the grain are drawn, so that the layer probe can leave out each. Drawn as one pass,
+// the layers' item holds the whole pass and the grain's is reported empty after it.
 struct FinalPass {
     const CompositeLayer* before = nullptr;
     int32_t beforeCount = 0;
@@ -69,6 +73,8 @@ struct FinalPass {
     const CompositeLayer* after = nullptr;
     int32_t afterCount = 0;
     bool overBlack = false;
+    const char* beforeItem = nullptr;
+    const char* grainItem = nullptr;
 };
 
 void drawFinalPass(DemoContext& ctx, const FinalPass& pass);

@@ -1,8 +1,9 @@
 // The water scene's second half: the clockwork table and the music-box parts it places, the
 // bee's drop near its pole, the bouncing cube, the shaded cube's faces, what the music-box
 // routine leaves behind, and captured frames of the second half that show a picture, change and
-// repeat. The captures jump the clock to shortly before each stretch and play it at 2 frames per
-// second, which keeps the run short on llvmpipe.
+// repeat. The captures jump the clock to shortly before each stretch and play it on the capture's
+// 60 fps step, the frames far from a checked one drawn into a 1 x 1 framebuffer (llvmpipe is
+// slow).
 #include "framework/frame_inputs.h"
 #include "framework/handover.h"
 #include "math/matrix4.h"
@@ -30,8 +31,6 @@ namespace {
 using scenetest::busyShare;
 using scenetest::differingShare;
 using scenetest::Frame;
-
-constexpr double kFps = 2.0;
 
 // ---- the clockwork table ----------------------------------------------------------------------
 
@@ -241,14 +240,13 @@ protected:
         renderFrame(scene, step);
     }
 
-    // Jumps the clock to `from` and plays to `to`.
+    // Jumps the clock to `from` and plays to `to` on the capture's step (the cube bounces and
+    // the strands and rods swing as a capture shows them).
     void play(WaterScene& scene, double from, double to) {
         if (scene.localTime < from) {
             scene.clockSum = scene.localTime = from;
         }
-        while (scene.localTime < to) {
-            previewFrame(scene, 1.0 / kFps);
-        }
+        playCaptureStepTo(scene, to, [] { glClear(GL_COLOR_BUFFER_BIT); });
     }
 };
 

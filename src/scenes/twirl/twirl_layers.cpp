@@ -244,12 +244,14 @@ void drawStarBurst(DemoContext& ctx, double t) {
 // The frozen frame lifted in front of the camera like a photograph, on a black backing card.
 void drawPhotograph(DemoContext& ctx, double t) {
     if (!(t > 79.0)) {
+        itemEnded("photograph");
         return;
     }
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, kTwirlFrozen);
-    // The picture hides the card behind it: depth writes, off since the drifting clouds, are back.
+    // The picture hides the card behind it: depth writes, off since the drifting clouds, are on
+    // for the picture alone (the card would otherwise cover it once opaque, from 81.5 s).
     glDepthMask(GL_TRUE);
     glPushMatrix();
     glTranslatef(14.0f, 0.0f, 0.0f);
@@ -280,6 +282,8 @@ void drawPhotograph(DemoContext& ctx, double t) {
         glEnd();
     }
     glPopMatrix();
+    glDepthMask(GL_FALSE);
+    itemEnded("photograph");
 
     glDisable(GL_TEXTURE_2D);
     const double card = clamp01((t - 79.0) * 0.4);
@@ -309,7 +313,8 @@ void drawPhotograph(DemoContext& ctx, double t) {
 }
 
 // The box shows this frame's picture behind it through the copy in slot 203; it builds up in
-// face order in its first second and dissolves from 82 s.
+// face order in its first second and dissolves from 82 s. Depth writes stay off, as since the
+// drifting clouds: the box is the last layer, and its faces all show the same projected copy.
 void drawFrozenBox(DemoContext& ctx, double t) {
     if (!(t > 38.0)) {
         return;
@@ -317,7 +322,6 @@ void drawFrozenBox(DemoContext& ctx, double t) {
     glDisable(GL_BLEND);
     glEnable(GL_LIGHTING);
     glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
     resetFixedState();
     enableProfiles(ctx);
     ctx.drawFraction = static_cast<float>(clamp01(t - 38.0) - clamp01((t - 82.0) * 0.22));
@@ -384,7 +388,7 @@ void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx) {
         copyFramebufferToTexture(textureNameOf(ctx, kTwirlFrozen), 800, 600);
     }
     drawPhotograph(ctx, t);
-    itemEnded("photograph");
+    itemEnded("photograph card");
     drawFrozenBox(ctx, t);
     itemEnded("box");
 

@@ -100,6 +100,8 @@ void composeCopyAndGlows(DemoContext& ctx, double t, double step, const GrainLay
     pass.before = layers;
     pass.beforeCount = count;
     pass.grain = grain;
+    pass.beforeItem = "copy and glows";
+    pass.grainItem = "grain";
     drawFinalPass(ctx, pass);
 }
 
@@ -376,15 +378,13 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     const bool strips = stripWeight(t) > 0.001;
     composeCopyAndGlows(ctx, t, *timeStep, strips ? nullptr : &grain);
     if (strips) {
-        // Without the strips the grain goes with the composite, and the copies and glows end
-        // no item of their own.
-        itemEnded("copy and glows");
         composeSpectrumStrips(*this, ctx, t);
-        itemEnded("spectrum strips");
     }
+    itemEnded("spectrum strips");
     glPopMatrix();
     if (strips) {
         drawGrainLayer(ctx, grain);
+        itemEnded("grain");
     }
     frame->aux = t;
 }

@@ -239,7 +239,7 @@ void drawTopPlate(DemoContext& ctx, double t, double restingBase) {
 }
 
 // The 23 parts in table order, fading to black between 87.5 and 88.9 s, with the middle plate
-// after the lower rows.
+// after the lower rows (the items "clockwork" and "clockwork plates" take turns).
 void drawClockwork(DemoContext& ctx, double t, const Vector3& base, double restingBase) {
     ClockworkPose poses[kClockworkRowCount];
     clockworkPoses(t, base, poses);
@@ -249,7 +249,9 @@ void drawClockwork(DemoContext& ctx, double t, const Vector3& base, double resti
     ctx.useObjectBasis = false;
     for (int32_t row = 0; row < kClockworkRowCount; ++row) {
         if (row == kRowsBelowMiddlePlate) {
+            itemEnded("clockwork");
             drawMiddlePlate(ctx, t, restingBase);
+            itemEnded("clockwork plates");
             grey(g);
         }
         const ClockworkPose& pose = poses[row];
@@ -264,7 +266,9 @@ void drawClockwork(DemoContext& ctx, double t, const Vector3& base, double resti
         ctx.objectAngle = 0.0;
     }
     ctx.onlyObject = -1;
+    itemEnded("clockwork");
     drawTopPlate(ctx, t, restingBase);
+    itemEnded("clockwork plates");
 }
 
 // Twenty cloud sprites climbing from height 58 while they fade in, and from 73 s out. Returns
@@ -648,33 +652,42 @@ void drawWaterLateLayers(WaterScene& scene, DemoContext& ctx) {
     setNamedParameter1(ctx, kWaterGlassEffect + 1, "alpha2", fade);
 
     drawHub(ctx, t);
+    itemEnded("hub");
     drawLid(ctx, t);
+    itemEnded("lid");
 
     const double restingBase = musicBoxBaseHeight(t, false);
     Vector3 base = vec(0.0, 0.0, musicBoxBaseHeight(t, true));
     if (t > 61.1) {
         drawBoxBody(ctx, t, base);
+        itemEnded("box");
         drawShadowPlates(ctx, t, restingBase);
-        itemEnded("music box");
+        itemEnded("shadow plates");
         drawClockwork(ctx, t, base, restingBase);
-        itemEnded("clockwork");
+    } else {
+        for (const char* item : {"box", "shadow plates", "clockwork", "clockwork plates"}) {
+            itemEnded(item);
+        }
     }
 
     const double clusterFade = drawRisingCluster(ctx, t);
+    itemEnded("rising cluster");
     drawUpperSky(ctx, t);
+    itemEnded("upper sky");
     drawCloudRing(ctx, t);
-    itemEnded("upper sky and clouds");
+    itemEnded("cloud ring");
     drawSparks(t, clusterFade);
+    itemEnded("sparks");
     drawFallingRedPoints(t, base);
-    itemEnded("sparks and red points");
+    itemEnded("red points");
     if (t > 61.8) {
         drawLightStrings(ctx, t);
-        itemEnded("light strings");
     }
+    itemEnded("light strings");
     if (t > 61.4 && t < 87.0) {
         drawHourglass(ctx, t, base, fade);
-        itemEnded("hourglass");
     }
+    itemEnded("hourglass");
 
     ctx.objectOffset = Vector3(0.0f, 0.0f, 0.0f);
     ctx.drawFraction = 1.0f;

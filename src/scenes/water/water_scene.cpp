@@ -100,6 +100,8 @@ void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step, doubl
     FinalPass pass;
     pass.before = layers;
     pass.beforeCount = count;
+    pass.beforeItem = "copy and glows";
+    pass.grainItem = "grain";
     GrainLayer grain;
     if (t > 0.13) {
         grain = grainLayer(0.2 * clamp01(t - 4.0) * (1.0 - clamp01((t - 90.0) * 0.5)), 0.5, true);
@@ -135,6 +137,10 @@ void drawFlickerPicture(DemoContext& ctx, double t) {
 }
 
 } // namespace
+
+double waterFovAdjust(double t) {
+    return fieldOfViewAdjust(t, 10.0);
+}
 
 void WaterScene::startClock() {
     localTime = 0.0;
@@ -346,7 +352,7 @@ void WaterScene::drawFrame(RenderTarget& target, DemoContext& ctx, double t) {
     glPushMatrix();
     setWaterCamera(ctx, t);
     setOppositeLightCamera(ctx);
-    ctx.fovAdjust = fieldOfViewAdjust(t, ctx.fovAdjust);
+    ctx.fovAdjust = waterFovAdjust(t);
 
     const CameraRecord camera = sceneCamera(ctx);
     renderShadowedScene(ctx, target, nullptr, drawWaterLayers, 0, 32, 0, camera, camera,
@@ -367,8 +373,8 @@ void WaterScene::drawFrame(RenderTarget& target, DemoContext& ctx, double t) {
     disableProfiles(ctx);
     bindTexture(ctx, kWaterScreenCopy);
     composeCopyAndGlow(ctx, t, g, scaledStep, localTime);
-    itemEnded("copy, glows and grain");
     drawFlickerPicture(ctx, t);
+    itemEnded("corner picture");
     glPopMatrix();
 }
 
@@ -376,6 +382,9 @@ void drawWaterLayers(DemoContext& ctx) {
     if (activeWaterScene == nullptr) {
         return;
     }
+    // The pass's clear and the set-up before the layers are an item of their own: the first
+    // layer's item would otherwise hold the clear as well.
+    itemEnded("clear");
     drawWaterLateLayers(*activeWaterScene, ctx);
     drawWaterEarlyLayers(*activeWaterScene, ctx);
 }

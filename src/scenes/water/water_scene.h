@@ -135,4 +135,7 @@ void drawWaterLayers(DemoContext& ctx);
 // The camera of scene time t: the time windows until 52 s, then the key chain.
 void setWaterCamera(DemoContext& ctx, double t);
 
+// The scene perspective's field of view past 75 degrees at scene time t.
+double waterFovAdjust(double t);
+
 Scene* makeWaterScene();
