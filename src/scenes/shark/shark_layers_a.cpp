@@ -762,6 +762,7 @@ void drawFloatingBoxes(SharkScene& scene, DemoContext& ctx, const CameraRecord& 
                 drawSharkSchool(scene, ctx, tankLight, t);
             }
             ctx.objectOffset = scene.floatOffset;
+            itemEnded("aquarium sharks");
         }
         if (aquarium && t < 77.7) {
             const int32_t fragment = scene.slot(kSharkBox2Program) + 1;
@@ -777,6 +778,7 @@ void drawFloatingBoxes(SharkScene& scene, DemoContext& ctx, const CameraRecord& 
             drawShadowReceiver(ctx, kSharkMiddleMesh, scene.slot(kSharkWaterNormals),
                                scene.slot(kSharkCapture), program, camera, ownLight,
                                ctx.meshAnimationTime);
+            itemEnded("aquarium");
         } else {
             drawShadowReceiver(ctx, kSharkMiddleMesh, holes, holes, plain, camera, orbit,
                                ctx.meshAnimationTime);
@@ -788,9 +790,13 @@ void drawFloatingBoxes(SharkScene& scene, DemoContext& ctx, const CameraRecord& 
             drawShadowReceiver(ctx, kSharkMiddleMesh, holes, holes, plain, camera, orbit,
                                ctx.meshAnimationTime);
         }
+        itemEnded("floating boxes");
         if (aquarium && t > 48.5 && t < 77.8) {
             drawSharkWakes(scene, ctx, tankLight, t);
             ctx.objectOffset = scene.floatOffset;
+        }
+        if (aquarium) {
+            itemEnded("shark wakes");
         }
         ctx.objectAngle = 0.0;
         ctx.objectScale = Vector3(1.0f, 1.0f, 1.0f);
@@ -1171,7 +1177,10 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     itemEnded("tree B");
 
     drawFloatingBoxes(scene, ctx, orbit, t);
-    itemEnded("floating boxes, aquarium, sharks");
+    // Each of the row's layers is reported in every frame, drawn or not.
+    for (const char* item : {"floating boxes", "aquarium sharks", "aquarium", "shark wakes"}) {
+        itemEnded(item);
+    }
     drawCoils(ctx, t);
     itemEnded("coils");
 
