@@ -599,7 +599,8 @@ void playToNextPlannedFrame(LayerProbe& probe, DemoContext& ctx) {
     }
 }
 
-bool probeNextFrame(LayerProbe& probe, DemoContext& ctx, ProbedFrame& result) {
+bool probeNextFrame(LayerProbe& probe, DemoContext& ctx, ProbedFrame& result,
+                    const std::vector<std::string>& onlyItems) {
     result = ProbedFrame{};
     if (probe.nextPlanned >= probe.plannedFrames.size()) {
         return false;
@@ -623,7 +624,9 @@ bool probeNextFrame(LayerProbe& probe, DemoContext& ctx, ProbedFrame& result) {
 
     std::vector<std::string> names;
     for (const Report& r : whole.reports) {
-        if (r.item && std::find(names.begin(), names.end(), r.name) == names.end()) {
+        const bool asked = onlyItems.empty() ||
+                           std::find(onlyItems.begin(), onlyItems.end(), r.name) != onlyItems.end();
+        if (r.item && asked && std::find(names.begin(), names.end(), r.name) == names.end()) {
             names.push_back(r.name);
         }
     }

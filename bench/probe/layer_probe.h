@@ -125,7 +125,10 @@ bool planLayerProbe(LayerProbe& probe, DemoContext& ctx, const std::vector<doubl
 
 // Plays on to the next planned frame, probes it and renders it whole. Fails (error set) when the
 // scene stops first or a rendering does not come back. False when no planned frame is left.
-bool probeNextFrame(LayerProbe& probe, DemoContext& ctx, ProbedFrame& result);
+// With `onlyItems` given, only those items are left out (one rendering each) and listed; the
+// others cost nothing.
+bool probeNextFrame(LayerProbe& probe, DemoContext& ctx, ProbedFrame& result,
+                    const std::vector<std::string>& onlyItems = {});
 
 // The proof of the fast stepping: after planLayerProbe, plays to every planned frame twice, once
 // as planned and once with every frame rendered whole (in a forked copy), and compares them.

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ namespace {
 
 const char* const kUsage =
     "usage: layer_probe --scene NAME (--at T1,T2,... | --clock T1,T2,... | --all)\n"
-    "                   [--fps N] [--warm-up FRAMES] [--no-fast]\n"
+    "                   [--items A,B,...] [--fps N] [--warm-up FRAMES] [--no-fast]\n"
     "\n"
     "Plays the scene from its start on the fixed step of a capture (60 frames per second) and\n"
     "at each time renders the frame whole and once with each content item left out, printing\n"
@@ -32,6 +33,7 @@ const char* const kUsage =
     "  --at LIST         presentation times in seconds, as a capture names its frames\n"
     "  --clock LIST      times on the scene's own clock (the times of its choreography)\n"
     "  --all             one presentation time per second of the scene\n"
+    "  --items LIST      leave out only these items (names as printed, comma-separated)\n"
     "  --fps N           the fixed step (default 60)\n"
     "  --warm-up FRAMES  whole frames before each probed one (default 30); the frames before\n"
     "                    them are stepped fast (drawn into a 1 x 1 framebuffer)\n"
@@ -80,6 +82,7 @@ int main(int argc, char** argv) {
     bool all = false;
     LayerProbeOptions options;
     std::string saveDir;
+    std::vector<std::string> items;
     bool ok = true;
     for (int i = 1; i < argc && ok; ++i) {
         const std::string a = argv[i];
@@ -95,6 +98,11 @@ int main(int argc, char** argv) {
             options.fps = std::atof(argv[++i]);
         } else if (a == "--warm-up" && hasValue) {
             options.warmUpFrames = std::atoi(argv[++i]);
+        } else if (a == "--items" && hasValue) {
+            std::stringstream list(argv[++i]);
+            for (std::string name; std::getline(list, name, ',');) {
+                items.push_back(name);
+            }
         } else if (a == "--save" && hasValue) {
             saveDir = argv[++i];
         } else if (a == "--no-fast") {
@@ -146,7 +154,7 @@ int main(int argc, char** argv) {
     const double planned = secondsSince(start);
     int failures = 0;
     ProbedFrame frame;
-    while (probeNextFrame(probe, demoContext, frame)) {
+    while (probeNextFrame(probe, demoContext, frame, items)) {
         std::printf("\n%s", formatProbedFrame(frame, entry.firstActive).c_str());
         std::fflush(stdout);
         failures += frame.error.empty() ? 0 : 1;

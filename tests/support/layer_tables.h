@@ -5,8 +5,9 @@
 // leaving the item out of the frame changes at least that many pixels of the finished picture,
 // or, for kNoPixel, none at all. checkPresenceTable plays the scene once from its start on the
 // capture's 60 fps step and probes each time of the table in order (the layer probe, see
-// bench/probe/layer_probe.h), so a table of rows at a dozen times costs about one pass through
-// the scene stepped fast plus a few dozen whole frames per time.
+// bench/probe/layer_probe.h), leaving out only the items its rows name at that time: a table of
+// rows at a dozen times costs about two passes through the scene stepped fast (the plan and the
+// play) plus, per time, the warm-up frames and one whole frame per item of its rows.
 //
 // The probe forks the test process for every rendering of a probed frame, so the GL context must
 // rasterise on one thread: including this header arranges that before main runs.
@@ -73,7 +74,8 @@ protected:
         }
         ASSERT_TRUE(planLayerProbe(probe, ctx, times, ProbeClock::Scene, error)) << error;
         ProbedFrame frame;
-        for (size_t i = 0; i < rows.size() && probeNextFrame(probe, ctx, frame);) {
+        for (size_t i = 0;
+             i < rows.size() && probeNextFrame(probe, ctx, frame, itemsAt(rows, i));) {
             const double time = rows[i].time;
             const std::string table = formatProbedFrame(frame, start);
             ASSERT_EQ(frame.error, "") << "at scene time " << time << "\n" << table;
@@ -84,6 +86,15 @@ protected:
     }
 
 private:
+    // The items of the rows at the time of row `first`: only they are left out of that frame.
+    static std::vector<std::string> itemsAt(const std::vector<PresenceRow>& rows, size_t first) {
+        std::vector<std::string> items;
+        for (size_t i = first; i < rows.size() && rows[i].time == rows[first].time; ++i) {
+            items.push_back(rows[i].item);
+        }
+        return items;
+    }
+
     static void checkRow(const PresenceRow& row, const ProbedFrame& frame,
                          const std::string& table) {
         auto found = std::find_if(frame.items.begin(), frame.items.end(),

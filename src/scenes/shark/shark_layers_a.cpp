@@ -679,7 +679,6 @@ void drawBranchTreeB(SharkScene& scene, DemoContext& ctx, const BranchNode& root
 struct TreeADraw {
     VertexBatch ribbons;
     double t = 0.0;
-    double brightness = 0.0;
 };
 
 // Retracts the branch (after 23 s, at the branch's own pace) and gathers its two ribbons.
@@ -695,27 +694,23 @@ void collectBranchA(TreeADraw& draw, BranchNode& node) {
     const Vector3 lift(0.0f, 0.0f, 0.3f);
     const Vector3 start = plus(node.start, lift);
     const Vector3 tip = plus(start, times(node.span, easePulse(clamp01(node.growth), 1.0)));
-    const float w = static_cast<float>(draw.brightness);
     // One ribbon flat in y, one flat in z, so the branch reads from every side.
     const Vector3 sides[2] = {Vector3(0.0f, 0.045f, 0.0f), Vector3(0.0f, 0.0f, 0.045f)};
     const float colours[2][3] = {{0.3f, 0.6f, 0.5f}, {0.2f, 0.5f, 0.8f}};
     for (int32_t k = 0; k < 2; ++k) {
         const float* c = colours[k];
-        draw.ribbons.add(minus(start, sides[k]), 0, 0, c[0] * w, c[1] * w, c[2] * w, 1);
-        draw.ribbons.add(plus(start, sides[k]), 1, 0, c[0] * w, c[1] * w, c[2] * w, 1);
-        draw.ribbons.add(plus(tip, sides[k]), 1, 1, c[0] * w, c[1] * w, c[2] * w, 1);
-        draw.ribbons.add(minus(tip, sides[k]), 0, 1, c[0] * w, c[1] * w, c[2] * w, 1);
+        draw.ribbons.add(minus(start, sides[k]), 0, 0, c[0], c[1], c[2], 1);
+        draw.ribbons.add(plus(start, sides[k]), 1, 0, c[0], c[1], c[2], 1);
+        draw.ribbons.add(plus(tip, sides[k]), 1, 1, c[0], c[1], c[2], 1);
+        draw.ribbons.add(minus(tip, sides[k]), 0, 1, c[0], c[1], c[2], 1);
     }
 }
 
-void drawBranchTreeA(DemoContext& ctx, BranchNode& root, double t, double brightness) {
+// In its own colours, added on with culling off: the ribbons are flat and seen from both sides.
+void drawBranchTreeA(DemoContext& ctx, BranchNode& root, double t) {
     TreeADraw draw;
     draw.t = t;
-    draw.brightness = brightness;
     collectBranchA(draw, root);
-    if (brightness <= 0.0) {
-        return; // retracted all the same, but nothing to add
-    }
     disableProfiles(ctx);
     resetFixedState();
     glEnable(GL_BLEND);
@@ -762,6 +757,7 @@ void drawFloatingBoxes(SharkScene& scene, DemoContext& ctx, const CameraRecord& 
                 drawSharkSchool(scene, ctx, tankLight, t);
             }
             ctx.objectOffset = scene.floatOffset;
+            itemEnded("aquarium sharks");
         }
         if (aquarium && t < 77.7) {
             const int32_t fragment = scene.slot(kSharkBox2Program) + 1;
@@ -777,6 +773,7 @@ void drawFloatingBoxes(SharkScene& scene, DemoContext& ctx, const CameraRecord& 
             drawShadowReceiver(ctx, kSharkMiddleMesh, scene.slot(kSharkWaterNormals),
                                scene.slot(kSharkCapture), program, camera, ownLight,
                                ctx.meshAnimationTime);
+            itemEnded("aquarium");
         } else {
             drawShadowReceiver(ctx, kSharkMiddleMesh, holes, holes, plain, camera, orbit,
                                ctx.meshAnimationTime);
@@ -788,9 +785,13 @@ void drawFloatingBoxes(SharkScene& scene, DemoContext& ctx, const CameraRecord& 
             drawShadowReceiver(ctx, kSharkMiddleMesh, holes, holes, plain, camera, orbit,
                                ctx.meshAnimationTime);
         }
+        itemEnded("floating boxes");
         if (aquarium && t > 48.5 && t < 77.8) {
             drawSharkWakes(scene, ctx, tankLight, t);
             ctx.objectOffset = scene.floatOffset;
+        }
+        if (aquarium) {
+            itemEnded("shark wakes");
         }
         ctx.objectAngle = 0.0;
         ctx.objectScale = Vector3(1.0f, 1.0f, 1.0f);
@@ -1116,7 +1117,7 @@ void drawPolaroid(SharkScene& scene, DemoContext& ctx, int32_t i, double t) {
 void drawPolaroids(SharkScene& scene, DemoContext& ctx, double t, double w) {
     for (int32_t i = 0; i < 58.0 * w + 1.0; ++i) {
         if (i == 0) {
-            drawBranchTreeA(ctx, scene.branchTreeA, t, w);
+            drawBranchTreeA(ctx, scene.branchTreeA, t);
             glDepthMask(GL_TRUE);
             glEnable(GL_DEPTH_TEST);
         }
@@ -1171,14 +1172,17 @@ void drawSharkLayersA(SharkScene& scene, DemoContext& ctx) {
     itemEnded("tree B");
 
     drawFloatingBoxes(scene, ctx, orbit, t);
-    itemEnded("floating boxes, aquarium, sharks");
+    // Each of the row's layers is reported in every frame, drawn or not.
+    for (const char* item : {"floating boxes", "aquarium sharks", "aquarium", "shark wakes"}) {
+        itemEnded(item);
+    }
     drawCoils(ctx, t);
     itemEnded("coils");
 
     seedRandom(22895);
     const double w = (1.0 - clamp01(0.3 * (t - 24.0))) * (0.16 + 0.84 * clamp01(t - 0.3));
     if (w > 0.001) {
-        drawBranchTreeA(ctx, scene.branchTreeA, t, w);
+        drawBranchTreeA(ctx, scene.branchTreeA, t);
     }
     itemEnded("tree A");
     glDepthMask(GL_TRUE);

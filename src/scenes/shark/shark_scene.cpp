@@ -127,6 +127,8 @@ void stepRipple(SharkScene& scene, DemoContext& ctx, double t, double step) {
     uploadRgbTexture(textureNameOf(ctx, scene.slot(kSharkRipple)), n, n, scene.ripple.image.data());
 }
 
+} // namespace
+
 // The camera key chain: key 0 tracks along x, later keys are blended in one after another.
 void setSharkCamera(DemoContext& ctx, double t) {
     setCameraKey(ctx,
@@ -183,6 +185,12 @@ void setSharkCamera(DemoContext& ctx, double t) {
                                  29.0 - 0.7 * s, d - 2.8, 0.0, 0.0, 1.0));
     }
 }
+
+double sharkFovAdjust(double t) {
+    return 5.0 * ease((t - 89.0) * 0.2, 2.0);
+}
+
+namespace {
 
 void runGlowPasses(SharkScene& scene, DemoContext& ctx, const RenderTarget& target, double t) {
     ctx.screenCopySize = 800;
@@ -362,7 +370,7 @@ void SharkScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     }
     setShiftedLightCamera(ctx);
 
-    ctx.fovAdjust = 5.0 * ease((t - 89.0) * 0.2, 2.0);
+    ctx.fovAdjust = sharkFovAdjust(t);
     const CameraRecord camera = sceneCamera(ctx);
     renderShadowedScene(ctx, target, nullptr, drawSharkReceivers, 0, 32, 0, camera, camera,
                         kSharkScreenCopy);

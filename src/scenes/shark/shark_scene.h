@@ -144,6 +144,12 @@ public:
 // The speed bumps at scene time t, multiplied into the step one after another.
 void sharkPacingInPlace(double t, double& step);
 
+// The scene camera at time t: the key chain, written into the context's camera.
+void setSharkCamera(DemoContext& ctx, double t);
+// The offscreen field-of-view adjustment at time t (degrees added to 75): 5 degrees wider from
+// 89 s on.
+double sharkFovAdjust(double t);
+
 // The scene being rendered and its localTime, stored by render before the shadowed pass: the
 // receiver callback reaches the scene through them, and the coils read the time.
 extern SharkScene* activeSharkScene;
