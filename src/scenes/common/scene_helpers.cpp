@@ -1,6 +1,7 @@
 #include "scenes/common/scene_helpers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/spline.h"
 #include "render/camera.h"
 #include "render/composite.h"
@@ -12,12 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-} // namespace
 
 double speedBump(double x, double k) {
     return std::max(0.0, std::min(1.0, k * std::sin(kPi * clamp01(x))));

@@ -4,6 +4,7 @@
 // growth layers of island_layers_growth.cpp).
 #include "scenes/island/island_layers.h"
 
+#include "math/constants.h"
 #include "math/matrix4.h"
 #include "math/random.h"
 #include "render/camera.h"
@@ -20,8 +21,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 double clampTo(double x, double low, double high) {
     return std::min(std::max(x, low), high);

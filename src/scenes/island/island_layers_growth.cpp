@@ -1,6 +1,7 @@
 // The island's growth layers, drawn additively after the flashes: the creeping paths and their
 // spirals, the flowers at the anchors, the anchor glints, sparks and dust as points, the light
 // running along the vines, and the closing overlay.
+#include "math/constants.h"
 #include "scenes/island/island_layers.h"
 
 #include "math/random.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kPathSpectrumBin = 46;
 
 double clampTo(double x, double low, double high) {

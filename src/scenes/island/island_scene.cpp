@@ -6,6 +6,7 @@
 #include "assets/textures.h"
 #include "framework/demo_context.h"
 #include "framework/handover.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -28,7 +29,6 @@ IslandScene* activeIslandScene = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kRippleSize = 256;
 constexpr int32_t kSpectrumBinCount = 512;
 

@@ -1,6 +1,7 @@
 // The saws' sparks: two sets of trail records, thrown from where the saws meet the island and
 // falling back along -x. A record holds its velocity in slotA and its position in slotB; it
 // advances only when it is drawn.
+#include "math/constants.h"
 #include "scenes/island/island_scene.h"
 
 #include "math/random.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kSparkLifetime = 3.5;
 
 Vector3 vec(double x, double y, double z) {

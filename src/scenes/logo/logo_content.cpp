@@ -2,6 +2,7 @@
 // with their highlights, head dots, sparks and curtains, clouds, the lamp, a darkening quad, arcs
 // and the logo strip. Everything is rebuilt each frame from the scene clock, the beams, the
 // spectrum and fixed random seeds.
+#include "math/constants.h"
 #include "scenes/logo/logo_scene.h"
 
 #include "math/random.h"
@@ -21,8 +22,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));

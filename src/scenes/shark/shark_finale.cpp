@@ -6,6 +6,7 @@
 #include "scenes/shark/shark_finale.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/effects.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFinaleStart = 79.0;
 constexpr uint32_t kProcessionSeed = 10000; // strands, apes, fins
 constexpr uint32_t kSchoolSeed = 30004;     // sharks and their shadows

@@ -4,6 +4,7 @@
 
 #include "assets/textures.h"
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/matrix4.h"
 #include "math/random.h"
 #include "math/spline.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kSkyBoxSlot = 480;
 constexpr int32_t kBirdSlot = 350;
 constexpr int32_t kAlphaParameter = 3; // parameter slot of "alpha" on the shark programs

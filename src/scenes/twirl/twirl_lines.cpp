@@ -1,5 +1,6 @@
 // The twirl scene's line layers: the helix filaments in the fog, the dashed helix ribbons wound
 // round the rope, the curl with its light shafts, and the rope's tube.
+#include "math/constants.h"
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));

@@ -1,6 +1,7 @@
 // The twirl scene's sprite layers: rising and drifting clouds, dust points, blobs and leaves
 // streaming along the rope. Every layout comes from a reseeded random sequence and the time, so
 // nothing is stored per sprite; each layer is sent as one batch.
+#include "math/constants.h"
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 Vector3 vec(double x, double y, double z) {
     return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));

@@ -1,5 +1,6 @@
 // The twirl scene's trails: dark blue flakes and warm sparks thrown out of a ring around the x
 // axis between seconds 22 and 40, falling and then floating up over their three-second lives.
+#include "math/constants.h"
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTrailLifetime = 3.0;
 constexpr double kLift = 32.6; // upward pull on the velocity per second
 

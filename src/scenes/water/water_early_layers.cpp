@@ -3,6 +3,7 @@
 // same in every frame and moves only through t.
 #include "assets/textures.h"
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLayersEnd = 70.5;
 constexpr double kGardenEnd = 61.0; // clouds, glow blob, ground relief and ground
 constexpr int32_t kCloudCount = 45;

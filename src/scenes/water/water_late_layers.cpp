@@ -5,6 +5,7 @@
 #include "scenes/water/water_late_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kRisingPieceCount = 17;
 constexpr int32_t kFishCount = 11;
 constexpr int32_t kDustCount = 5000;

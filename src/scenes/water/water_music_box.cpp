@@ -7,6 +7,7 @@
 
 #include "assets/textures.h"
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -58,7 +59,6 @@ const ClockworkRow kClockworkRows[kClockworkRowCount] = {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The plate drawn among the clockwork comes after this many rows.
 constexpr int32_t kRowsBelowMiddlePlate = 16;
 constexpr int32_t kLightStringCount = 40;
