@@ -24,6 +24,12 @@ struct Vector3 {
     }
 };
 
+// A vector from double components, each narrowed to float: the scenes compute positions in
+// double and store them as float.
+inline Vector3 vec(double x, double y, double z) {
+    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
 // Meshes, splines and GL calls read arrays of vectors as packed 16-byte records.
 static_assert(sizeof(Vector3) == 16, "Vector3 must stay four packed 32-bit words");
 

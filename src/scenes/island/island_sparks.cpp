@@ -17,10 +17,6 @@ namespace {
 
 constexpr double kSparkLifetime = 3.5;
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 TrailRecord& recordAt(TrailSet& set, int32_t index) {
     const int32_t last = static_cast<int32_t>(set.records.size()) - 1;
     return set.records[static_cast<size_t>(std::min(std::max(index, 0), last))];

@@ -39,10 +39,6 @@ double ease(double x, double k) {
     return easePulse(clamp01(x), k);
 }
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 void colour(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }

@@ -34,10 +34,6 @@ void colour4(double r, double g, double b, double a) {
               static_cast<float>(a));
 }
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 // The pass has cleared colour and depth just before calling the layers, with the masks they
 // still have; when it cleared to black as well, clearing again would change no pixel.
 void clearToBlackUnlessJustCleared() {

@@ -21,10 +21,6 @@
 
 namespace {
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 // A point of a ring of radius R around the rope at parameter 20 f, as the blobs and leaves
 // stream along it.
 Vector3 aroundRope(const TwirlFrame& frame, double f, double angle, double radius) {

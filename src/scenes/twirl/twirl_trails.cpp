@@ -20,10 +20,6 @@ namespace {
 constexpr double kTrailLifetime = 3.0;
 constexpr double kLift = 32.6; // upward pull on the velocity per second
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 // The spawner both kinds share: a ring of `ringRadius` round the x axis that slides towards -x
 // from 32 s, thrown out at `speedFactor` with a downward pull of (pullScale r)^4.
 void spawnTrail(double t, TrailSet& set, int32_t index, double ringRadius, double pullScale,

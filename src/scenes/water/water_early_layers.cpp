@@ -42,10 +42,6 @@ void colour4(double r, double g, double b, double a) {
               static_cast<float>(a));
 }
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 Vector3 unitRandomVector() {
     Vector3 v;
     randomVector(v);

@@ -39,10 +39,6 @@ constexpr int32_t kConeSteps = 34;
 // The alpha parameter of the fish and bee vertex programs.
 constexpr int32_t kAlphaParameter = 3;
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 void colour3(double r, double g, double b) {
     glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
