@@ -53,6 +53,25 @@ void setShiftedLightCamera(DemoContext& ctx) {
     ctx.lightCamera = light;
 }
 
+void colour3(double r, double g, double b) {
+    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+void colour4(double r, double g, double b, double a) {
+    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+              static_cast<float>(a));
+}
+
+void grey(double v) {
+    colour3(v, v, v);
+}
+
+void loadIdentityTextureMatrix() {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void lookAtWindowOverlay() {
     gluLookAt(1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
 }

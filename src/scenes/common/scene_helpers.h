@@ -1,6 +1,7 @@
 // Helpers every presentation scene shares: the small curves of the pacing rules and choreography,
-// the camera key chain, the projector camera, the window composite's look-at, the zoom-blur stack
-// of screen copies, clamped render textures and the seeds taken from times.
+// the camera key chain, the projector camera, colours and the texture matrix, the window
+// composite's look-at, the zoom-blur stack of screen copies, clamped render textures and the seeds
+// taken from times.
 #pragma once
 
 #include "math/vector3.h"
@@ -47,6 +48,16 @@ void blendCameraKey(DemoContext& ctx, double weight, const CameraKey& key);
 // The projector camera most scenes light with: the scene camera with its eye moved 8 units along
 // -x, then put 23 units from the origin. Stored in ctx.lightCamera.
 void setShiftedLightCamera(DemoContext& ctx);
+
+// ---- fixed-function colour and texture matrix ---------------------------------------------------
+
+// glColor3f and glColor4f of double components, each narrowed to float.
+void colour3(double r, double g, double b);
+void colour4(double r, double g, double b, double a);
+// colour3(v, v, v).
+void grey(double v);
+// Loads the identity into the texture matrix and leaves the modelview matrix current.
+void loadIdentityTextureMatrix();
 
 // ---- window composite -------------------------------------------------------------------------
 

@@ -57,10 +57,6 @@ double islandBrake(double t) {
     return b;
 }
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 double pos(double x) {
     return std::max(0.0, x);
 }

@@ -23,10 +23,6 @@
 
 namespace {
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 Vector3 headOf(const Beam& beam) {
     return add(beam.origin, scale(beam.direction, static_cast<float>(beam.length)));
 }

@@ -39,10 +39,6 @@ double ease(double x, double k) {
     return easePulse(clamp01(x), k);
 }
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 Vector3 plus(const Vector3& a, const Vector3& b) {
     return Vector3(a.x + b.x, a.y + b.y, a.z + b.z);
 }

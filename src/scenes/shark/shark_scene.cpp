@@ -36,11 +36,6 @@ double ease(double x, double k) {
     return easePulse(clamp01(x), k);
 }
 
-void grey(double v) {
-    const float g = static_cast<float>(v);
-    glColor3f(g, g, g);
-}
-
 // The window state the strip is drawn over: the window's context with the scene perspective,
 // additive blending, no depth test. The strip is drawn before anything else of the frame, so it
 // cannot rely on what the previous frame left (in the presentation that is the water scene's).

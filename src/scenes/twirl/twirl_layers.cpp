@@ -25,15 +25,6 @@
 
 namespace {
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void colour4(double r, double g, double b, double a) {
-    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-              static_cast<float>(a));
-}
-
 // The pass has cleared colour and depth just before calling the layers, with the masks they
 // still have; when it cleared to black as well, clearing again would change no pixel.
 void clearToBlackUnlessJustCleared() {

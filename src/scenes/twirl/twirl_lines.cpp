@@ -19,10 +19,6 @@
 
 namespace {
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 void strandAlong(DemoContext& ctx, Spline& trace, int32_t segments, double start, double end,
                  double halfWidth) {
     SplineRibbon ribbon;

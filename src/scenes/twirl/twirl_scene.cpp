@@ -24,10 +24,6 @@ TwirlScene* activeTwirlScene = nullptr;
 
 namespace {
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 void drawTwirlReceivers(DemoContext& ctx) {
     if (activeTwirlScene != nullptr) {
         drawTwirlLayers(*activeTwirlScene, ctx);

@@ -33,15 +33,6 @@ constexpr int32_t kDrawnRods = 10; // rod 10 is advanced but never pinned or dra
 constexpr int32_t kRodNodes = 20;
 constexpr int32_t kStrandPathNodes = 16;
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void colour4(double r, double g, double b, double a) {
-    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-              static_cast<float>(a));
-}
-
 Vector3 unitRandomVector() {
     Vector3 v;
     randomVector(v);

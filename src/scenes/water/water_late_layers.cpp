@@ -39,10 +39,6 @@ constexpr int32_t kConeSteps = 34;
 // The alpha parameter of the fish and bee vertex programs.
 constexpr int32_t kAlphaParameter = 3;
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 void drawReceiver(DemoContext& ctx, int32_t mesh, int32_t decal, int32_t effect) {
     drawShadowReceiver(ctx, mesh, decal, kWaterLightTexture, effect, sceneCamera(ctx),
                        ctx.lightCamera, ctx.meshAnimationTime);

@@ -64,14 +64,6 @@ constexpr int32_t kRowsBelowMiddlePlate = 16;
 constexpr int32_t kLightStringCount = 40;
 constexpr int32_t kLightStringSteps = 80;
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void grey(double v) {
-    colour3(v, v, v);
-}
-
 void identityTextureMatrix() {
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
