@@ -26,12 +26,6 @@ double clampTo(double x, double low, double high) {
     return std::min(std::max(x, low), high);
 }
 
-void loadIdentityTextureMatrix() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 void lookAt(const CameraRecord& c) {
     gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
               c.up.z);

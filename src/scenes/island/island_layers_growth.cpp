@@ -188,9 +188,7 @@ void drawAnchorGlints(IslandFrame& f) {
     }
     DemoContext& ctx = f.ctx;
     glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     const double attenuation = 0.0121;
     for (const Vector3& anchor : kIslandAnchors) {
         const double v = clamp01((t - 26.0) * 0.2) - clamp01((t - 53.0) * 0.5);

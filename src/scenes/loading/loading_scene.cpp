@@ -91,9 +91,7 @@ void drawLoadingSwarm(DemoContext& ctx) {
     glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
     disableProfiles(ctx);
     glPushMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     resetFixedState();

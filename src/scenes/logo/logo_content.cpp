@@ -53,9 +53,7 @@ void clearWithSpectrum(const ContentFrame& f) {
 void setContentState(DemoContext& ctx) {
     disableProfiles(ctx);
     glPushMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     resetFixedState();
     glFogi(GL_FOG_MODE, GL_EXP);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};

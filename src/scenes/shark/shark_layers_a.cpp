@@ -59,12 +59,6 @@ Vector3 unit(Vector3 v) {
     return v;
 }
 
-void setTextureMatrixIdentity() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 void lookAtRecord(const CameraRecord& r) {
     gluLookAt(r.eye.x, r.eye.y, r.eye.z, r.target.x, r.target.y, r.target.z, r.up.x, r.up.y,
               r.up.z);
@@ -296,7 +290,7 @@ void captureAquarium(SharkScene& scene, DemoContext& ctx, const CameraRecord& li
     resetFixedState();
     glLoadIdentity();
     applyCamera(ctx);
-    setTextureMatrixIdentity();
+    loadIdentityTextureMatrix();
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -357,7 +351,7 @@ void captureIntro(SharkScene& scene, DemoContext& ctx, double t) {
     glEnable(GL_DEPTH_TEST);
     resetFixedState();
     disableProfiles(ctx);
-    setTextureMatrixIdentity();
+    loadIdentityTextureMatrix();
     if (!drawn) {
         return; // nothing of the intro would be copied
     }

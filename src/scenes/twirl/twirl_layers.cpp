@@ -85,9 +85,7 @@ void drawShells(DemoContext& ctx, double t) {
         // What the receiver draws leave behind: no programs, and the texture matrix (the light
         // projection during the pass) back at identity for the fixed-function layers.
         disableProfiles(ctx);
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
+        loadIdentityTextureMatrix();
     }
     // The shells' texture stays the current one for the rope.
     glEnable(GL_TEXTURE_2D);

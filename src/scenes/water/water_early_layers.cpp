@@ -48,12 +48,6 @@ double approach(double x, double rate) {
     return softApproach(x, 0.0, 1.0, rate);
 }
 
-void identityTextureMatrix() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 // With the coverage of the bound texture, only where the texture adds anything.
 void billboardAt(const Vector3& at, double angle, double sx, double sy,
                  const TextureCoverage* coverage = nullptr) {
@@ -87,7 +81,7 @@ void drawReceiver(DemoContext& ctx, int32_t mesh, int32_t decal, int32_t light, 
 void beginNightFog(DemoContext& ctx) {
     disableProfiles(ctx);
     resetFixedState();
-    identityTextureMatrix();
+    loadIdentityTextureMatrix();
     exponentialFog(0.0, 0.0, 0.0, 0.018);
     glEnable(GL_DEPTH_TEST);
     glColor3f(1.0f, 1.0f, 1.0f);

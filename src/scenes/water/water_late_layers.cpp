@@ -198,9 +198,7 @@ void drawWaterBee(WaterScene& scene, DemoContext& ctx) {
     ctx.drawFraction = 1.0f;
     resetFixedState();
     disableProfiles(ctx);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     bindTexture(ctx, kWaterFaces);
@@ -324,9 +322,7 @@ void beginWaterSprites(WaterScene&, DemoContext& ctx) {
     resetFixedState();
     disableProfiles(ctx);
     glBlendFunc(GL_ONE, GL_ONE);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     // Point sprites are switched on around each point batch (drawPoints).

@@ -64,12 +64,6 @@ constexpr int32_t kRowsBelowMiddlePlate = 16;
 constexpr int32_t kLightStringCount = 40;
 constexpr int32_t kLightStringSteps = 80;
 
-void identityTextureMatrix() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 // With the coverage of the bound texture, only where the texture adds anything.
 void billboardAt(const Vector3& at, double angle, double sx, double sy,
                  const TextureCoverage* coverage = nullptr) {
@@ -161,7 +155,7 @@ void drawBoxBody(DemoContext& ctx, double t, const Vector3& base) {
 void beginDarkeningPlates(DemoContext& ctx, int32_t texture, double greyLevel) {
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     disableProfiles(ctx);
-    identityTextureMatrix();
+    loadIdentityTextureMatrix();
     resetFixedState();
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, texture);
@@ -265,7 +259,7 @@ double drawRisingCluster(DemoContext& ctx, double t) {
     ctx.drawFraction = 1.0f;
     disableProfiles(ctx);
     resetFixedState();
-    identityTextureMatrix();
+    loadIdentityTextureMatrix();
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, kWaterClouds);

@@ -110,9 +110,7 @@ void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step, doubl
 
 // Between 29 and 31.2 s a small picture blinks in the lower left corner.
 void drawFlickerPicture(DemoContext& ctx, double t) {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glColor3f(1.0f, 1.0f, 1.0f);
