@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cmath>
 
+double ease(double x, double k) {
+    return easePulse(clamp01(x), k);
+}
+
 double speedBump(double x, double k) {
     return std::max(0.0, std::min(1.0, k * std::sin(kPi * clamp01(x))));
 }

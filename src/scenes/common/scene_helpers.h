@@ -23,6 +23,9 @@ inline double frac(double x) {
     return x - std::trunc(x);
 }
 
+// easePulse over x clamped to [0, 1]: the choreography's eased rise from 0 to 1.
+double ease(double x, double k);
+
 // The speed-bump shape of the pacing rules: min(1, k sin(pi clamp01(x))), never below 0.
 double speedBump(double x, double k);
 

@@ -35,10 +35,6 @@ constexpr int32_t kSharkCount = 6;
 // Parameter slot of the finale sharks' "alpha" (three floats on the vertex program).
 constexpr int32_t kParamSharkAlpha = 3;
 
-double ease(double x, double k) {
-    return easePulse(clamp01(x), k);
-}
-
 // The light of every receiver in the finale: it circles the origin once every 2 pi seconds,
 // 8 units up, bobbing.
 CameraRecord faceLight(double t) {

@@ -35,10 +35,6 @@ constexpr int32_t kAlphaParameter = 3; // parameter slot of "alpha" on the shark
 // down on it and the bubbles of its capture rise inside it.
 const Vector3 kAquariumRest(7.39f, -2.16f, -4.33f);
 
-double ease(double x, double k) {
-    return easePulse(clamp01(x), k);
-}
-
 Vector3 plus(const Vector3& a, const Vector3& b) {
     return Vector3(a.x + b.x, a.y + b.y, a.z + b.z);
 }

@@ -32,10 +32,6 @@ namespace {
 constexpr int32_t kSkyBoxSlot = 480; // the twirl scene's night sky, six faces
 constexpr int32_t kBirdSlot = 350;   // the moon scene's bird frames, eight
 
-double ease(double x, double k) {
-    return easePulse(clamp01(x), k);
-}
-
 // The window state the strip is drawn over: the window's context with the scene perspective,
 // additive blending, no depth test. The strip is drawn before anything else of the frame, so it
 // cannot rely on what the previous frame left (in the presentation that is the water scene's).

@@ -40,10 +40,6 @@ Vector3 unitRandomVector() {
     return v;
 }
 
-double ease(double x, double k) {
-    return easePulse(x, k);
-}
-
 double approach(double x, double rate) {
     return softApproach(x, 0.0, 1.0, rate);
 }
@@ -213,8 +209,8 @@ void drawTassel(WaterScene& scene, double t, const Spline& vine) {
         Vector3 p = vine.point(0.41 * t);
         if (t > 49.0) {
             const double climb = 2.6 * (t - 49.0) + 10.0 * approach(t - 49.0, 2.8) +
-                                 17.0 * ease(approach(t - 54.0, 3.8), 3.0);
-            p = add(p, vec(-25.0 * ease(approach(t - 59.0, 3.8), 3.0), 0.0, 0.8 * climb));
+                                 17.0 * easePulse(approach(t - 54.0, 3.8), 3.0);
+            p = add(p, vec(-25.0 * easePulse(approach(t - 59.0, 3.8), 3.0), 0.0, 0.8 * climb));
         }
         p = scale(p, static_cast<float>(1.0 + 0.1 * clamp01(t - 55.0)));
         p.z -= static_cast<float>(7.0 * std::max(t - 55.0, 0.0));
@@ -390,7 +386,7 @@ void drawRods(WaterScene& scene, double t) {
 
         double g = holder ? (t - 1.7 * m - 6.0) * 0.53 : (t - 0.3 * m - 3.0) * 0.43;
         g = std::clamp(g, 0.05, 1.0);
-        const double grown = ease(g, 3.0);
+        const double grown = easePulse(g, 3.0);
 
         if (holder) {
             glEnable(GL_CULL_FACE);
