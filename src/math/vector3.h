@@ -78,6 +78,14 @@ inline Vector3 negate(const Vector3& v) {
 // Only touches state-1 vectors; the result has state 2. Near-null vectors become (0, 0, 0).
 void normalize(Vector3& v);
 
+// A normalised copy of v, whatever its state: it is taken as valid (state 1) and comes back with
+// state 2.
+inline Vector3 unit(Vector3 v) {
+    v.state = 1;
+    normalize(v);
+    return v;
+}
+
 // 0 when either input is undefined.
 inline float dot(const Vector3& a, const Vector3& b) {
     if (a.state == 0 || b.state == 0) {

@@ -154,12 +154,6 @@ Vector3 fanSpin(int32_t i, double t) {
     }
 }
 
-Vector3 unit(Vector3 v) {
-    v.state = 1;
-    normalize(v);
-    return v;
-}
-
 // Layer 6: four fans spinning about their axes, flying together from 15 s.
 void drawFans(IslandFrame& f, const IslandEffectParameters& p) {
     DemoContext& ctx = f.ctx;

@@ -28,12 +28,6 @@ int32_t glTextureOf(DemoContext& ctx, int32_t slot) {
     return static_cast<int32_t>(textureNameOf(ctx, slot));
 }
 
-Vector3 unit(Vector3 v) {
-    v.state = 1;
-    normalize(v);
-    return v;
-}
-
 // A camera-facing strip along `spline` from parameter `start` to `end`, when they differ.
 void tube(DemoContext& ctx, Spline& spline, int32_t segments, double start, double end,
           double halfWidth, int32_t glTexture) {

@@ -48,9 +48,10 @@ Vector3 times(const Vector3& a, double s) {
     return Vector3(a.x * f, a.y * f, a.z * f);
 }
 
-Vector3 unit(Vector3 v) {
-    v.state = 1;
-    normalize(v);
+// unit, but left marked valid (state 1) rather than unit length: a later normalize of the result
+// divides by its length once more, as the aquarium path's frames always have.
+Vector3 unitMarkedValid(Vector3 v) {
+    v = unit(v);
     v.state = 1;
     return v;
 }
@@ -137,7 +138,7 @@ struct PathFrame {
 PathFrame pathFrame(const Spline& path, double u) {
     PathFrame f;
     f.position = path.point(u);
-    f.forward = unit(minus(path.point(u + 0.5), path.point(u - 0.5)));
+    f.forward = unitMarkedValid(minus(path.point(u + 0.5), path.point(u - 0.5)));
     Vector3 up(0.0f, 1.0f, 0.0f);
     Vector3 side;
     orthonormalize(f.forward, up, side);
@@ -595,7 +596,7 @@ void drawLamps(SharkScene& scene, DemoContext& ctx, double t) {
 // A side vector for a ribbon along `span` seen from `eye`.
 Vector3 ribbonSide(const Vector3& eye, const Vector3& from, const Vector3& span, double halfWidth) {
     Vector3 side = cross(minus(eye, from), span);
-    side = unit(side);
+    side = unitMarkedValid(side);
     return times(side, halfWidth);
 }
 
