@@ -49,6 +49,11 @@ void blendCameraKey(DemoContext& ctx, double weight, const CameraKey& key) {
     ctx.cameraUp = out[2];
 }
 
+void lookAtRecord(const CameraRecord& record) {
+    gluLookAt(record.eye.x, record.eye.y, record.eye.z, record.target.x, record.target.y,
+              record.target.z, record.up.x, record.up.y, record.up.z);
+}
+
 void setShiftedLightCamera(DemoContext& ctx) {
     CameraRecord light = sceneCamera(ctx);
     light.eye = Vector3(light.eye.x - 8.0f, light.eye.y, light.eye.z);

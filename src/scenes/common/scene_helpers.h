@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
+struct CameraRecord;
 struct CompositeLayer;
 struct DemoContext;
 
@@ -47,6 +48,9 @@ void setCameraKey(DemoContext& ctx, const CameraKey& key);
 double cameraKeyWeight(double t, double start, double rate, double exponent);
 // Moves the scene camera's eye, target and up by `weight` towards the key (lerpTriangle).
 void blendCameraKey(DemoContext& ctx, double weight, const CameraKey& key);
+
+// gluLookAt from the record's eye, target and up.
+void lookAtRecord(const CameraRecord& record);
 
 // The projector camera most scenes light with: the scene camera with its eye moved 8 units along
 // -x, then put 23 units from the origin. Stored in ctx.lightCamera.

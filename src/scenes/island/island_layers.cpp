@@ -26,11 +26,6 @@ double clampTo(double x, double low, double high) {
     return std::min(std::max(x, low), high);
 }
 
-void lookAt(const CameraRecord& c) {
-    gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
-              c.up.z);
-}
-
 void billboardAtOrigin(double angle, double sx, double sy) {
     glPushMatrix();
     drawBillboard(&angle, &sx, &sy);
@@ -346,7 +341,7 @@ void drawGlints(IslandFrame& f, const CameraRecord& jitter) {
     DemoContext& ctx = f.ctx;
     const double t = f.t;
     glLoadIdentity();
-    lookAt(jitter);
+    lookAtRecord(jitter);
     bindTexture(ctx, kIslandBlob);
     glEnable(GL_TEXTURE_2D);
     seedRandom(100);

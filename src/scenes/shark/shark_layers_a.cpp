@@ -56,11 +56,6 @@ Vector3 unitMarkedValid(Vector3 v) {
     return v;
 }
 
-void lookAtRecord(const CameraRecord& r) {
-    gluLookAt(r.eye.x, r.eye.y, r.eye.z, r.target.x, r.target.y, r.target.z, r.up.x, r.up.y,
-              r.up.z);
-}
-
 CameraRecord record(const Vector3& eye, const Vector3& target, const Vector3& up) {
     return CameraRecord{eye, target, up};
 }
