@@ -18,6 +18,10 @@ double ease(double x, double k) {
     return easePulse(clamp01(x), k);
 }
 
+double approach(double x, double rate) {
+    return softApproach(x, 0.0, 1.0, rate);
+}
+
 double speedBump(double x, double k) {
     return std::max(0.0, std::min(1.0, k * std::sin(kPi * clamp01(x))));
 }

@@ -6,6 +6,7 @@
 
 #include "math/vector3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -19,6 +20,11 @@ inline double clamp01(double x) {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
 
+// x held to [low, high] (min(max(x, low), high)).
+inline double clampTo(double x, double low, double high) {
+    return std::min(std::max(x, low), high);
+}
+
 // x minus its integer part (truncated toward zero, so negative values stay negative).
 inline double frac(double x) {
     return x - std::trunc(x);
@@ -26,6 +32,9 @@ inline double frac(double x) {
 
 // easePulse over x clamped to [0, 1]: the choreography's eased rise from 0 to 1.
 double ease(double x, double k);
+
+// 0 up to x = 0, then rising towards 1 as 1 - 1 / (x rate + 1) (softApproach from 0 to 1).
+double approach(double x, double rate);
 
 // The speed-bump shape of the pacing rules: min(1, k sin(pi clamp01(x))), never below 0.
 double speedBump(double x, double k);

@@ -22,10 +22,6 @@
 
 namespace {
 
-double clampTo(double x, double low, double high) {
-    return std::min(std::max(x, low), high);
-}
-
 void billboardAtOrigin(double angle, double sx, double sy) {
     glPushMatrix();
     drawBillboard(&angle, &sx, &sy);

@@ -20,10 +20,6 @@ namespace {
 
 constexpr int32_t kPathSpectrumBin = 46;
 
-double clampTo(double x, double low, double high) {
-    return std::min(std::max(x, low), high);
-}
-
 int32_t glTextureOf(DemoContext& ctx, int32_t slot) {
     return static_cast<int32_t>(textureNameOf(ctx, slot));
 }

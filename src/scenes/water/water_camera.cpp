@@ -11,10 +11,6 @@
 
 namespace {
 
-double approach(double x, double rate) {
-    return softApproach(x, 0.0, 1.0, rate);
-}
-
 // t < 6: a slow slide in over the ground towards -x.
 CameraKey openingWindow(double t) {
     return cameraKey(30.0 - 2.4 * t, 7.0, 19.0 - 1.2 * t, -2.4 * t, 0.0, 0.0, 0.0, 0.0, 1.0);

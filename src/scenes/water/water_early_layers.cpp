@@ -40,10 +40,6 @@ Vector3 unitRandomVector() {
     return v;
 }
 
-double approach(double x, double rate) {
-    return softApproach(x, 0.0, 1.0, rate);
-}
-
 // With the coverage of the bound texture, only where the texture adds anything.
 void billboardAt(const Vector3& at, double angle, double sx, double sy,
                  const TextureCoverage* coverage = nullptr) {
