@@ -85,6 +85,16 @@ void loadIdentityTextureMatrix() {
     glMatrixMode(GL_MODELVIEW);
 }
 
+void vertex(const Vector3& v) {
+    glVertex3f(v.x, v.y, v.z);
+}
+
+void pushPoint(std::vector<float>& xyz, const Vector3& p) {
+    xyz.push_back(p.x);
+    xyz.push_back(p.y);
+    xyz.push_back(p.z);
+}
+
 void lookAtWindowOverlay() {
     gluLookAt(1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 struct CameraRecord;
 struct CompositeLayer;
@@ -74,6 +75,13 @@ void colour4(double r, double g, double b, double a);
 void grey(double v);
 // Loads the identity into the texture matrix and leaves the modelview matrix current.
 void loadIdentityTextureMatrix();
+
+// ---- vertices ---------------------------------------------------------------------------------
+
+// glVertex3f of the vector.
+void vertex(const Vector3& v);
+// Appends x, y and z to a packed float array for a client-array batch.
+void pushPoint(std::vector<float>& xyz, const Vector3& p);
 
 // ---- window composite -------------------------------------------------------------------------
 

@@ -37,10 +37,6 @@ constexpr float kRoseDrop = 1.57f;
 constexpr float kThreadGrey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
 constexpr double kGroundRise = 2.9;
 
-void vertex(const Vector3& v) {
-    glVertex3f(v.x, v.y, v.z);
-}
-
 // 1. The camera on the modelview, lighting on.
 void beginLayers(DemoContext& ctx) {
     glPushMatrix();

@@ -26,10 +26,6 @@ constexpr int32_t kRosetteRimPoints = 70;
 constexpr float kStemLength = 0.55f;
 constexpr float kStemSway = 0.06f;
 
-void vertex(const Vector3& v) {
-    glVertex3f(v.x, v.y, v.z);
-}
-
 Vector3 along(const Vector3& a, float s) {
     return scale(a, s);
 }

@@ -71,12 +71,6 @@ Vector3 aroundTip(const Vector3& e1, const Vector3& e2, double angle, double rad
                scale(e2, static_cast<float>(radius * std::cos(angle))));
 }
 
-void pushPoint(std::vector<float>& xyz, const Vector3& p) {
-    xyz.push_back(p.x);
-    xyz.push_back(p.y);
-    xyz.push_back(p.z);
-}
-
 // One GL_POINTS batch, with a colour per point when `rgb` is given. Point sprites are on for the
 // batch alone: on llvmpipe a textured quad drawn while they are on adds nothing.
 void drawPoints(const std::vector<float>& xyz, const std::vector<float>* rgb = nullptr) {

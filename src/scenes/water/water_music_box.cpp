@@ -342,12 +342,6 @@ void drawPointBatch(const std::vector<float>& xyz) {
     disablePointSprites();
 }
 
-void pushPoint(std::vector<float>& xyz, const Vector3& p) {
-    xyz.push_back(p.x);
-    xyz.push_back(p.y);
-    xyz.push_back(p.z);
-}
-
 // Sparks thrown up with the cluster, thinning out with it between 73 and 74 s.
 void drawSparks(double t, double clusterFade) {
     const double attenuation = 0.000291;
