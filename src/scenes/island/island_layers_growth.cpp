@@ -1,9 +1,9 @@
 // The island's growth layers, drawn additively after the flashes: the creeping paths and their
 // spirals, the flowers at the anchors, the anchor glints, sparks and dust as points, the light
 // running along the vines, and the closing overlay.
-#include "math/constants.h"
 #include "scenes/island/island_layers.h"
 
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/particles.h"
 #include "render/primitives.h"

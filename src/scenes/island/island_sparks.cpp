@@ -1,9 +1,9 @@
 // The saws' sparks: two sets of trail records, thrown from where the saws meet the island and
 // falling back along -x. A record holds its velocity in slotA and its position in slotB; it
 // advances only when it is drawn.
-#include "math/constants.h"
 #include "scenes/island/island_scene.h"
 
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/primitives.h"
 #include "scenes/common/scene_helpers.h"

@@ -1,9 +1,9 @@
 // The twirl scene's line layers: the helix filaments in the fog, the dashed helix ribbons wound
 // round the rope, the curl with its light shafts, and the rope's tube.
-#include "math/constants.h"
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/matrix4.h"
 #include "math/random.h"
 #include "render/primitives.h"

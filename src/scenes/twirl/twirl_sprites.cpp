@@ -1,10 +1,10 @@
 // The twirl scene's sprite layers: rising and drifting clouds, dust points, blobs and leaves
 // streaming along the rope. Every layout comes from a reseeded random sequence and the time, so
 // nothing is stored per sprite; each layer is sent as one batch.
-#include "math/constants.h"
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/particles.h"
 #include "render/primitives.h"

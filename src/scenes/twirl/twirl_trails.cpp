@@ -1,9 +1,9 @@
 // The twirl scene's trails: dark blue flakes and warm sparks thrown out of a ring around the x
 // axis between seconds 22 and 40, falling and then floating up over their three-second lives.
-#include "math/constants.h"
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/primitives.h"
 #include "scenes/common/quad_batch.h"
