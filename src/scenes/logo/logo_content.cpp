@@ -2,9 +2,9 @@
 // with their highlights, head dots, sparks and curtains, clouds, the lamp, a darkening quad, arcs
 // and the logo strip. Everything is rebuilt each frame from the scene clock, the beams, the
 // spectrum and fixed random seeds.
-#include "math/constants.h"
 #include "scenes/logo/logo_scene.h"
 
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -22,10 +22,6 @@
 #include <cmath>
 
 namespace {
-
-Vector3 headOf(const Beam& beam) {
-    return add(beam.origin, scale(beam.direction, static_cast<float>(beam.length)));
-}
 
 Vector3 offset(const Vector3& v, float x, float y, float z) {
     return add(v, Vector3(x, y, z));
