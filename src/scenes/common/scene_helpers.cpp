@@ -95,6 +95,18 @@ void pushPoint(std::vector<float>& xyz, const Vector3& p) {
     xyz.push_back(p.z);
 }
 
+void billboardAt(const Vector3& at, double angle, double sx, double sy,
+                 const TextureCoverage* coverage) {
+    glPushMatrix();
+    glTranslatef(at.x, at.y, at.z);
+    if (coverage != nullptr) {
+        drawCoveredBillboard(coverage, &angle, &sx, &sy);
+    } else {
+        drawBillboard(&angle, &sx, &sy);
+    }
+    glPopMatrix();
+}
+
 void lookAtWindowOverlay() {
     gluLookAt(1.675, 0.03833, 0.0, 0.0, 0.03833, 0.0, 0.0, 1.0, 0.0);
 }

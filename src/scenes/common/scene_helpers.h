@@ -14,6 +14,7 @@
 struct CameraRecord;
 struct CompositeLayer;
 struct DemoContext;
+struct TextureCoverage;
 
 // ---- curves -----------------------------------------------------------------------------------
 
@@ -82,6 +83,11 @@ void loadIdentityTextureMatrix();
 void vertex(const Vector3& v);
 // Appends x, y and z to a packed float array for a client-array batch.
 void pushPoint(std::vector<float>& xyz, const Vector3& p);
+
+// A billboard (drawBillboard) of the given angle and size centred on `at`; with a coverage, the
+// covered form that draws only where the bound texture adds anything.
+void billboardAt(const Vector3& at, double angle, double sx, double sy,
+                 const TextureCoverage* coverage = nullptr);
 
 // ---- window composite -------------------------------------------------------------------------
 

@@ -40,19 +40,6 @@ Vector3 unitRandomVector() {
     return v;
 }
 
-// With the coverage of the bound texture, only where the texture adds anything.
-void billboardAt(const Vector3& at, double angle, double sx, double sy,
-                 const TextureCoverage* coverage = nullptr) {
-    glPushMatrix();
-    glTranslatef(at.x, at.y, at.z);
-    if (coverage != nullptr) {
-        drawCoveredBillboard(coverage, &angle, &sx, &sy);
-    } else {
-        drawBillboard(&angle, &sx, &sy);
-    }
-    glPopMatrix();
-}
-
 void exponentialFog(double r, double g, double b, double density) {
     const GLfloat colour[4] = {static_cast<GLfloat>(r), static_cast<GLfloat>(g),
                                static_cast<GLfloat>(b), 1.0f};

@@ -64,19 +64,6 @@ constexpr int32_t kRowsBelowMiddlePlate = 16;
 constexpr int32_t kLightStringCount = 40;
 constexpr int32_t kLightStringSteps = 80;
 
-// With the coverage of the bound texture, only where the texture adds anything.
-void billboardAt(const Vector3& at, double angle, double sx, double sy,
-                 const TextureCoverage* coverage = nullptr) {
-    glPushMatrix();
-    glTranslatef(at.x, at.y, at.z);
-    if (coverage != nullptr) {
-        drawCoveredBillboard(coverage, &angle, &sx, &sy);
-    } else {
-        drawBillboard(&angle, &sx, &sy);
-    }
-    glPopMatrix();
-}
-
 void drawPart(DemoContext& ctx, int32_t mesh, int32_t decal, int32_t light, int32_t effect,
               const CameraRecord& lightRecord) {
     drawShadowReceiver(ctx, mesh, decal, light, effect, sceneCamera(ctx), lightRecord,
