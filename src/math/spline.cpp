@@ -1,11 +1,11 @@
 #include "math/spline.h"
 
+#include "math/constants.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Control-point indices and local fraction of one Catmull-Rom segment from p1 to p2.
 struct Segment {

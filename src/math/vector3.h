@@ -24,6 +24,12 @@ struct Vector3 {
     }
 };
 
+// A vector from double components, each narrowed to float: the scenes compute positions in
+// double and store them as float.
+inline Vector3 vec(double x, double y, double z) {
+    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
 // Meshes, splines and GL calls read arrays of vectors as packed 16-byte records.
 static_assert(sizeof(Vector3) == 16, "Vector3 must stay four packed 32-bit words");
 
@@ -71,6 +77,14 @@ inline Vector3 negate(const Vector3& v) {
 
 // Only touches state-1 vectors; the result has state 2. Near-null vectors become (0, 0, 0).
 void normalize(Vector3& v);
+
+// A normalised copy of v, whatever its state: it is taken as valid (state 1) and comes back with
+// state 2.
+inline Vector3 unit(Vector3 v) {
+    v.state = 1;
+    normalize(v);
+    return v;
+}
 
 // 0 when either input is undefined.
 inline float dot(const Vector3& a, const Vector3& b) {

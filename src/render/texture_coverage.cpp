@@ -1,6 +1,7 @@
 #include "render/texture_coverage.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 
 #include <GL/gl.h>
 
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A texel x is used by linearly filtered samples at u in [x - 0.5, x + 1.5) (texel units): its
 // support. A row's texels above a threshold support [first - 0.5, last + 1.5] x [y - 0.5, y + 1.5].

@@ -1,5 +1,6 @@
 // The helpers every scene shares, where a slip would show in every scene: the pacing curve, the
-// camera key blend, the zoom-blur count, seeds from times and the guarded view-depth factor.
+// eased rises, the camera key blend, the zoom-blur count, seeds from times and the guarded
+// view-depth factor.
 #include "framework/demo_context.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -26,6 +27,27 @@ TEST(SceneHelpers, FracKeepsTheSignOfItsArgument) {
     EXPECT_DOUBLE_EQ(frac(-2.25), -0.25);
     EXPECT_DOUBLE_EQ(clamp01(1.5), 1.0);
     EXPECT_DOUBLE_EQ(clamp01(-0.5), 0.0);
+}
+
+// ease clamps its input where easePulse alone would turn back up outside [0, 1]; approach is 0
+// before its start and then closes in on 1.
+TEST(SceneHelpers, EaseAndApproachRiseFromZeroToOneOnly) {
+    const struct {
+        double x;
+        double ease;
+        double approach;
+    } cases[] = {{-0.5, 0.0, 0.0},
+                 {0.0, 0.0, 0.0},
+                 {0.25, easePulse(0.25, 3.0), 1.0 - 1.0 / 1.5},
+                 {1.0, 1.0, 1.0 - 1.0 / 3.0},
+                 {1.5, 1.0, 1.0 - 1.0 / 4.0}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(ease(c.x, 3.0), c.ease) << c.x;
+        EXPECT_DOUBLE_EQ(approach(c.x, 2.0), c.approach) << c.x;
+    }
+    EXPECT_GT(easePulse(-0.5, 3.0), 0.0); // what the clamp keeps out
+    EXPECT_DOUBLE_EQ(clampTo(7.0, -1.0, 2.0), 2.0);
+    EXPECT_DOUBLE_EQ(clampTo(-7.0, -1.0, 2.0), -1.0);
 }
 
 TEST(SceneHelpers, CameraKeysBlendEyeTargetAndUpByTheirEasedWeight) {

@@ -38,6 +38,20 @@ TEST(Vector3Ops, ScaleAndNegateKeepState) {
     expectVector(scaled, 2, 6.0f, 0.0f, 8.0f, 1e-5f);
 }
 
+// unit takes any vector as valid: a long vector that claims state 2 and an undefined one are both
+// normalised (normalize itself would leave them), and the input stays as it was.
+TEST(Vector3Ops, UnitNormalisesACopyWhateverItsState) {
+    Vector3 claimsUnit(6.0f, 0.0f, 8.0f);
+    claimsUnit.state = 2;
+    Vector3 undefined = Vector3::undefined();
+    undefined.x = 3.0f;
+    undefined.z = 4.0f;
+    for (const Vector3& v : {claimsUnit, undefined, Vector3(0.3f, 0.0f, 0.4f)}) {
+        expectVector(unit(v), 2, 0.6f, 0.0f, 0.8f, 1e-7f);
+    }
+    expectVector(claimsUnit, 2, 6.0f, 0.0f, 8.0f);
+}
+
 TEST(Vector3Ops, NormalizeOfNearNullGivesZeroWithState2) {
     Vector3 tiny(0.0f, 0.0f, 1e-9f);
     normalize(tiny);

@@ -1,5 +1,7 @@
 #include "common/mesh_builder.h"
 
+#include "math/constants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kMaxObjectCount = 65535; // vertices or faces of one 3DS object
 
 // ---- small vector helpers (double inside, float in the record) -----------------------------

@@ -1,6 +1,7 @@
 #include "scenes/common/scene_helpers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/spline.h"
 #include "render/camera.h"
 #include "render/composite.h"
@@ -13,11 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+double ease(double x, double k) {
+    return easePulse(clamp01(x), k);
+}
 
-constexpr double kPi = 3.14159265358979323846;
-
-} // namespace
+double approach(double x, double rate) {
+    return softApproach(x, 0.0, 1.0, rate);
+}
 
 double speedBump(double x, double k) {
     return std::max(0.0, std::min(1.0, k * std::sin(kPi * clamp01(x))));
@@ -50,12 +53,58 @@ void blendCameraKey(DemoContext& ctx, double weight, const CameraKey& key) {
     ctx.cameraUp = out[2];
 }
 
+void lookAtRecord(const CameraRecord& record) {
+    gluLookAt(record.eye.x, record.eye.y, record.eye.z, record.target.x, record.target.y,
+              record.target.z, record.up.x, record.up.y, record.up.z);
+}
+
 void setShiftedLightCamera(DemoContext& ctx) {
     CameraRecord light = sceneCamera(ctx);
     light.eye = Vector3(light.eye.x - 8.0f, light.eye.y, light.eye.z);
     normalize(light.eye);
     light.eye = Vector3(light.eye.x * 23.0f, light.eye.y * 23.0f, light.eye.z * 23.0f);
     ctx.lightCamera = light;
+}
+
+void colour3(double r, double g, double b) {
+    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
+}
+
+void colour4(double r, double g, double b, double a) {
+    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
+              static_cast<float>(a));
+}
+
+void grey(double v) {
+    colour3(v, v, v);
+}
+
+void loadIdentityTextureMatrix() {
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void vertex(const Vector3& v) {
+    glVertex3f(v.x, v.y, v.z);
+}
+
+void pushPoint(std::vector<float>& xyz, const Vector3& p) {
+    xyz.push_back(p.x);
+    xyz.push_back(p.y);
+    xyz.push_back(p.z);
+}
+
+void billboardAt(const Vector3& at, double angle, double sx, double sy,
+                 const TextureCoverage* coverage) {
+    glPushMatrix();
+    glTranslatef(at.x, at.y, at.z);
+    if (coverage != nullptr) {
+        drawCoveredBillboard(coverage, &angle, &sx, &sy);
+    } else {
+        drawBillboard(&angle, &sx, &sy);
+    }
+    glPopMatrix();
 }
 
 void lookAtWindowOverlay() {

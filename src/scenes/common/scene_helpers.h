@@ -1,15 +1,20 @@
 // Helpers every presentation scene shares: the small curves of the pacing rules and choreography,
-// the camera key chain, the projector camera, the window composite's look-at, the zoom-blur stack
-// of screen copies, clamped render textures and the seeds taken from times.
+// the camera key chain, the projector camera, colours and the texture matrix, the window
+// composite's look-at, the zoom-blur stack of screen copies, clamped render textures and the seeds
+// taken from times.
 #pragma once
 
 #include "math/vector3.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
+struct CameraRecord;
 struct CompositeLayer;
 struct DemoContext;
+struct TextureCoverage;
 
 // ---- curves -----------------------------------------------------------------------------------
 
@@ -17,10 +22,21 @@ inline double clamp01(double x) {
     return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
 }
 
+// x held to [low, high] (min(max(x, low), high)).
+inline double clampTo(double x, double low, double high) {
+    return std::min(std::max(x, low), high);
+}
+
 // x minus its integer part (truncated toward zero, so negative values stay negative).
 inline double frac(double x) {
     return x - std::trunc(x);
 }
+
+// easePulse over x clamped to [0, 1]: the choreography's eased rise from 0 to 1.
+double ease(double x, double k);
+
+// 0 up to x = 0, then rising towards 1 as 1 - 1 / (x rate + 1) (softApproach from 0 to 1).
+double approach(double x, double rate);
 
 // The speed-bump shape of the pacing rules: min(1, k sin(pi clamp01(x))), never below 0.
 double speedBump(double x, double k);
@@ -44,9 +60,34 @@ double cameraKeyWeight(double t, double start, double rate, double exponent);
 // Moves the scene camera's eye, target and up by `weight` towards the key (lerpTriangle).
 void blendCameraKey(DemoContext& ctx, double weight, const CameraKey& key);
 
+// gluLookAt from the record's eye, target and up.
+void lookAtRecord(const CameraRecord& record);
+
 // The projector camera most scenes light with: the scene camera with its eye moved 8 units along
 // -x, then put 23 units from the origin. Stored in ctx.lightCamera.
 void setShiftedLightCamera(DemoContext& ctx);
+
+// ---- fixed-function colour and texture matrix ---------------------------------------------------
+
+// glColor3f and glColor4f of double components, each narrowed to float.
+void colour3(double r, double g, double b);
+void colour4(double r, double g, double b, double a);
+// colour3(v, v, v).
+void grey(double v);
+// Loads the identity into the texture matrix and leaves the modelview matrix current.
+void loadIdentityTextureMatrix();
+
+// ---- vertices ---------------------------------------------------------------------------------
+
+// glVertex3f of the vector.
+void vertex(const Vector3& v);
+// Appends x, y and z to a packed float array for a client-array batch.
+void pushPoint(std::vector<float>& xyz, const Vector3& p);
+
+// A billboard (drawBillboard) of the given angle and size centred on `at`; with a coverage, the
+// covered form that draws only where the bound texture adds anything.
+void billboardAt(const Vector3& at, double angle, double sx, double sy,
+                 const TextureCoverage* coverage = nullptr);
 
 // ---- window composite -------------------------------------------------------------------------
 

@@ -28,16 +28,6 @@ constexpr int32_t kVinePoints = 12;
 constexpr int32_t kPathSteps = 60;
 constexpr double kSpiralParameters[kIslandSpiralsPerPath] = {0.0, 30.0, 60.0, 90.0, 120.0};
 
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
-Vector3 unit(Vector3 v) {
-    v.state = 1;
-    normalize(v);
-    return v;
-}
-
 // r in [-1, 1].
 double signedUnit() {
     return 2.0 * randomUnit() - 1.0;

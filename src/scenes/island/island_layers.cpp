@@ -4,6 +4,7 @@
 // growth layers of island_layers_growth.cpp).
 #include "scenes/island/island_layers.h"
 
+#include "math/constants.h"
 #include "math/matrix4.h"
 #include "math/random.h"
 #include "render/camera.h"
@@ -21,23 +22,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double clampTo(double x, double low, double high) {
-    return std::min(std::max(x, low), high);
-}
-
-void loadIdentityTextureMatrix() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
-void lookAt(const CameraRecord& c) {
-    gluLookAt(c.eye.x, c.eye.y, c.eye.z, c.target.x, c.target.y, c.target.z, c.up.x, c.up.y,
-              c.up.z);
-}
-
 void billboardAtOrigin(double angle, double sx, double sy) {
     glPushMatrix();
     drawBillboard(&angle, &sx, &sy);
@@ -48,14 +32,14 @@ void billboardAtOrigin(double angle, double sx, double sy) {
 CameraRecord tiltCameraAndJitter(DemoContext& ctx, double t) {
     if (t > 19.0) {
         ctx.cameraUp =
-            add(ctx.cameraUp, islandVec(0.0, 0.3 * std::sin(-0.12 * t), 0.3 * std::cos(-0.12 * t)));
+            add(ctx.cameraUp, vec(0.0, 0.3 * std::sin(-0.12 * t), 0.3 * std::cos(-0.12 * t)));
     }
     CameraRecord jitter = sceneCamera(ctx);
-    jitter.eye = add(jitter.eye, islandVec(0.5 * std::sin(0.5 * t), 0.5 * std::cos(0.4 * t),
-                                           0.5 * std::cos(0.46 * t)));
-    jitter.target = add(jitter.target, islandVec(2.0 * std::sin(0.3 * t), 2.0 * std::cos(0.3 * t),
-                                                 2.0 * std::cos(0.8 * t)));
-    jitter.up = add(jitter.up, islandVec(0.0, 0.5 * std::sin(0.26 * t), 0.5 * std::cos(0.24 * t)));
+    jitter.eye = add(jitter.eye, vec(0.5 * std::sin(0.5 * t), 0.5 * std::cos(0.4 * t),
+                                     0.5 * std::cos(0.46 * t)));
+    jitter.target = add(jitter.target, vec(2.0 * std::sin(0.3 * t), 2.0 * std::cos(0.3 * t),
+                                           2.0 * std::cos(0.8 * t)));
+    jitter.up = add(jitter.up, vec(0.0, 0.5 * std::sin(0.26 * t), 0.5 * std::cos(0.24 * t)));
     return jitter;
 }
 
@@ -71,7 +55,7 @@ void drawBackgroundStrips(IslandFrame& f) {
     bindTexture(ctx, kIslandStrips);
     seedRandom(100);
     if (k > 0.01) {
-        islandColour(0.132 * k, 0.024 * k, 0.08 * k);
+        colour3(0.132 * k, 0.024 * k, 0.08 * k);
         for (int32_t i = 0; i < 37; ++i) {
             const double r1 = randomUnit();
             const double r2 = randomUnit();
@@ -118,10 +102,10 @@ void drawIsland(IslandFrame& f) {
     glEnable(GL_DEPTH_TEST);
     glShadeModel(GL_SMOOTH);
     if (t >= 34.0) {
-        islandColour(0.26, 0.5, 0.44);
+        colour3(0.26, 0.5, 0.44);
     } else {
         const double b = clampTo((t - 23.0) * 0.3, 0.0, 0.2);
-        islandColour(0.4 * (1.0 - b), 1.0 - b, 1.3 * (1.0 - b));
+        colour3(0.4 * (1.0 - b), 1.0 - b, 1.3 * (1.0 - b));
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -153,18 +137,12 @@ Vector3 fanSpin(int32_t i, double t) {
     const double s = std::sin(-10.0 * t), c = std::cos(-10.0 * t);
     switch (i) {
     case 1:
-        return islandVec(0.0, s, c);
+        return vec(0.0, s, c);
     case 2:
-        return islandVec(s, 0.0, c);
+        return vec(s, 0.0, c);
     default:
-        return islandVec(s, c, 0.0);
+        return vec(s, c, 0.0);
     }
-}
-
-Vector3 unit(Vector3 v) {
-    v.state = 1;
-    normalize(v);
-    return v;
 }
 
 // Layer 6: four fans spinning about their axes, flying together from 15 s.
@@ -176,7 +154,7 @@ void drawFans(IslandFrame& f, const IslandEffectParameters& p) {
     const double gather = 20.0 - 20.0 * clamp01((t - 15.0) * 0.3) + p.c;
     setThescale(ctx, kIslandEarlyProgram, 0.8 * t + 2.0, gather, p.t);
     glShadeModel(GL_FLAT);
-    islandColour(1.0, 1.0, 1.0);
+    colour3(1.0, 1.0, 1.0);
     if (t >= 19.0) {
         glCullFace(GL_BACK);
     }
@@ -219,13 +197,13 @@ void drawSawsAndWater(IslandFrame& f) {
     const double m = std::max(0.0, t - 46.0);
     const double y = 0.3 * std::pow(m, 2.5) - 6.0;
     const double d = 0.4 * m;
-    const Vector3 offsets[4] = {islandVec(0.0, -1.0, y), islandVec(0.0, 0.0, -y - d),
-                                islandVec(0.0, 1.0, y), islandVec(0.0, 2.0, -y - d)};
-    ctx.lightCamera = cameraWithEye(ctx, islandVec(0.0, 5.0 * clamp01(t - 44.0) - 2.5, 4.0));
+    const Vector3 offsets[4] = {vec(0.0, -1.0, y), vec(0.0, 0.0, -y - d), vec(0.0, 1.0, y),
+                                vec(0.0, 2.0, -y - d)};
+    ctx.lightCamera = cameraWithEye(ctx, vec(0.0, 5.0 * clamp01(t - 44.0) - 2.5, 4.0));
     for (int32_t i = 0; i < 4; ++i) {
         ctx.objectOffset = offsets[i];
         ctx.objectBasisY = Vector3(0.0f, 1.0f, 0.0f);
-        ctx.objectBasisX = islandVec(std::cos(5.0 * t), 0.0, std::sin(5.0 * t));
+        ctx.objectBasisX = vec(std::cos(5.0 * t), 0.0, std::sin(5.0 * t));
         ctx.objectBasisZ = cross(ctx.objectBasisX, ctx.objectBasisY);
         ctx.useObjectBasis = true;
         ctx.drawFraction =
@@ -256,7 +234,7 @@ void drawSawsAndWater(IslandFrame& f) {
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_LIGHTING);
     glDepthMask(GL_FALSE);
-    islandColour(1.0, 1.0, 1.0);
+    colour3(1.0, 1.0, 1.0);
     glDisable(GL_CULL_FACE);
 }
 
@@ -299,7 +277,7 @@ void drawSawEdges(IslandFrame& f) {
             for (Vector3& corner : v) {
                 corner = scale(add(rotateVector(turn, corner), places[i]), narrow(e));
             }
-            islandColour(0.3 * e * e, 0.8 * e * e, e);
+            colour3(0.3 * e * e, 0.8 * e * e, e);
             beam.a = v[0];
             beam.b = v[1];
             drawBeamQuad(beam);
@@ -352,8 +330,7 @@ GlintDraw drawGlint() {
 }
 
 Vector3 glintBase(const GlintDraw& g, double q) {
-    return islandVec(3.0 * (6.0 * g.r4 - 3.0), 3.0 * (6.0 * frac(q) - 3.0),
-                     3.0 * (6.0 * g.r3 - 3.0));
+    return vec(3.0 * (6.0 * g.r4 - 3.0), 3.0 * (6.0 * frac(q) - 3.0), 3.0 * (6.0 * g.r3 - 3.0));
 }
 
 // Layer 10: rising glints under the jittered view, and a few long faint beams.
@@ -361,7 +338,7 @@ void drawGlints(IslandFrame& f, const CameraRecord& jitter) {
     DemoContext& ctx = f.ctx;
     const double t = f.t;
     glLoadIdentity();
-    lookAt(jitter);
+    lookAtRecord(jitter);
     bindTexture(ctx, kIslandBlob);
     glEnable(GL_TEXTURE_2D);
     seedRandom(100);
@@ -377,7 +354,7 @@ void drawGlints(IslandFrame& f, const CameraRecord& jitter) {
             const double fade =
                 clamp01((t - 3.0 - 0.001 * i) * 0.3) - clamp01((t - 57.0 - 0.001 * i) * 0.3);
             if (fade > 0.01) {
-                islandColour(0.2 * fade, 0.6 * fade, 0.7 * fade);
+                colour3(0.2 * fade, 0.6 * fade, 0.7 * fade);
                 beam.a = glintBase(g, q);
                 beam.b = add(beam.a, Vector3(0.0f, 0.8f, 0.0f));
                 drawBeamQuad(beam);
@@ -396,7 +373,7 @@ void drawGlints(IslandFrame& f, const CameraRecord& jitter) {
                 clamp01((t - 4.0 - 0.001 * i) * 0.3) - clamp01((t - 57.0 - 0.001 * i) * 0.3);
             const Vector3 base = glintBase(g, q);
             if (fade > 0.01) {
-                islandColour(0.04 * fade, 0.09 * fade, 0.12 * fade);
+                colour3(0.04 * fade, 0.09 * fade, 0.12 * fade);
                 beam.a = subtract(base, Vector3(0.0f, 12.0f, 0.0f));
                 beam.b = add(base, Vector3(0.0f, 0.8f, 0.0f));
                 drawBeamQuad(beam);
@@ -417,15 +394,15 @@ void drawFlashes(IslandFrame& f) {
     if (g > 0.001) {
         if (t >= 34.0) {
             const double fall = 0.7 / (std::max(0.0, t - 34.0) + 1.0);
-            islandColour(0.5 * g, g * (fall + 0.7), g * (fall + 0.2));
+            colour3(0.5 * g, g * (fall + 0.7), g * (fall + 0.2));
         } else {
-            islandColour(0.1 * g, 0.2 * g, 0.2 * g);
+            colour3(0.1 * g, 0.2 * g, 0.2 * g);
         }
         billboardAtOrigin(0.0, 8.5, 8.5);
     }
     const double h = 0.8 * clamp01((t - 30.0) * 0.4);
     if (h > 0.001 && t < 34.0) {
-        islandColour(0.3 * h, h, 0.8 * h - clamp01((t - 33.0) * 0.3));
+        colour3(0.3 * h, h, 0.8 * h - clamp01((t - 33.0) * 0.3));
         billboardAtOrigin(0.0, 6.5, 6.5);
     }
     glFogi(GL_FOG_MODE, GL_EXP2);
@@ -535,7 +512,7 @@ void drawIslandLayers(DemoContext& ctx) {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    islandColour(0.1, 0.2, 0.2);
+    colour3(0.1, 0.2, 0.2);
     enableProfiles(ctx);
     glDisable(GL_CULL_FACE);
     glPopMatrix();

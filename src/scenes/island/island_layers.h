@@ -21,14 +21,6 @@ inline float narrow(double v) {
     return static_cast<float>(v);
 }
 
-inline void islandColour(double r, double g, double b) {
-    glColor3f(narrow(r), narrow(g), narrow(b));
-}
-
-inline Vector3 islandVec(double x, double y, double z) {
-    return Vector3(narrow(x), narrow(y), narrow(z));
-}
-
 void drawIslandPaths(IslandFrame& f);
 void drawIslandSpirals(IslandFrame& f);
 void drawIslandFlowers(IslandFrame& f);

@@ -3,6 +3,7 @@
 // running along the vines, and the closing overlay.
 #include "scenes/island/island_layers.h"
 
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/particles.h"
 #include "render/primitives.h"
@@ -17,21 +18,10 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kPathSpectrumBin = 46;
-
-double clampTo(double x, double low, double high) {
-    return std::min(std::max(x, low), high);
-}
 
 int32_t glTextureOf(DemoContext& ctx, int32_t slot) {
     return static_cast<int32_t>(textureNameOf(ctx, slot));
-}
-
-Vector3 unit(Vector3 v) {
-    v.state = 1;
-    normalize(v);
-    return v;
 }
 
 // A camera-facing strip along `spline` from parameter `start` to `end`, when they differ.
@@ -103,9 +93,9 @@ void drawIslandPaths(IslandFrame& f) {
     for (int32_t p = 0; p < moving; ++p) {
         const double g = grown * q[p] - p;
         if (p % 2 == 1) {
-            islandColour(0.05 * w, 0.47 * w, 0.46 * w);
+            colour3(0.05 * w, 0.47 * w, 0.46 * w);
         } else {
-            islandColour(0.85 * w, 0.17 * w, 0.06 * w);
+            colour3(0.85 * w, 0.17 * w, 0.06 * w);
         }
         tube(f.ctx, scene.paths[p], 120, clampTo(g - 100.0, 0.0, 80.0), clampTo(g, 0.0, 80.0),
              0.016 * widthFactor(p), gradient);
@@ -114,10 +104,10 @@ void drawIslandPaths(IslandFrame& f) {
     for (int32_t p = 0; p < moving; ++p) {
         Spline& path = scene.paths[p];
         const double g1 = clampTo(grown * q[p] - p, 0.0, 80.0);
-        islandColour(1.0, 1.0, 0.9);
+        colour3(1.0, 1.0, 0.9);
         tube(f.ctx, path, 15, 0.8 * clampTo(g1 - 0.25, 0.0, 75.0), 0.8 * clampTo(g1, 0.0, 75.0),
              0.06 * widthFactor(p), gradient);
-        islandColour(1.0, 1.0, 1.1);
+        colour3(1.0, 1.0, 1.1);
         const double g2 = clampTo(0.3 * grown * q[p] - 0.4 * p, 0.0, 80.0);
         tube(f.ctx, path, 10, 0.8 * clampTo(g2 - 0.15, 0.0, 75.0), 0.8 * clampTo(g2, 0.0, 75.0),
              0.015, gradient);
@@ -133,7 +123,7 @@ void drawIslandSpirals(IslandFrame& f) {
         const double r = randomUnit();
         const double q = 1.7 * (2.0 * r + 4.0);
         const double g = grown * q - 0.25 * static_cast<double>(j);
-        islandColour(0.65, 1.0, 1.0);
+        colour3(0.65, 1.0, 1.0);
         tube(f.ctx, scene.spirals[j], 30, clampTo(g - 20.0, 0.0, 20.0), clampTo(g, 0.0, 20.0),
              0.047, gradient);
     }
@@ -165,9 +155,9 @@ void drawIslandFlowers(IslandFrame& f) {
         Vector3 u, v;
         acrossFrame(anchor, u, v);
         glBegin(GL_TRIANGLE_FAN);
-        islandColour(0.24 * a, 0.12 * a, 0.02 * a);
+        colour3(0.24 * a, 0.12 * a, 0.02 * a);
         glVertex3f(0.0f, 0.0f, 0.0f);
-        islandColour(0.0, 0.0, 0.0);
+        colour3(0.0, 0.0, 0.0);
         for (int32_t i = 0; i <= 20; ++i) {
             const double angle = kPi * i / 10.0;
             const Vector3 ring = add(scale(u, narrow(0.4 * std::cos(angle))),
@@ -188,13 +178,11 @@ void drawAnchorGlints(IslandFrame& f) {
     }
     DemoContext& ctx = f.ctx;
     glEnable(GL_TEXTURE_2D);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     const double attenuation = 0.0121;
     for (const Vector3& anchor : kIslandAnchors) {
         const double v = clamp01((t - 26.0) * 0.2) - clamp01((t - 53.0) * 0.5);
-        islandColour(v, 0.7 * v, 0.4 * v);
+        colour3(v, 0.7 * v, 0.4 * v);
         seedRandom(100);
         const double spread = 5.0 * clamp01((t - 39.0) * 0.2) + 1.0;
         setPointAttenuation(&attenuation);
@@ -242,10 +230,10 @@ void dustPoint(int32_t i, double t, bool bright) {
     const double phi = q - std::trunc(q);
     const double e = clamp01(3.0 * std::sin(kPi * phi));
     if (bright) {
-        islandColour(0.1 * e, 0.9 * e, e);
+        colour3(0.1 * e, 0.9 * e, e);
         glVertex3f(narrow(12.0 * phi * phi * phi), narrow(y), narrow(z));
     } else {
-        islandColour(0.1 * e, 0.4 * e, 0.8 * e);
+        colour3(0.1 * e, 0.4 * e, 0.8 * e);
         glVertex3f(narrow(9.0 * phi * phi), narrow(y), narrow(z));
     }
 }
@@ -309,12 +297,12 @@ void drawAnchorVines(IslandFrame& f) {
                 clamp01((0.1 * k + t - 27.0) * 0.2) * (1.0 - clamp01((t - 0.15 * k - 39.0) * 0.27));
             const double l = 80.0 * clampTo(a * phi, 0.02, 0.8);
             if (std::fabs(0.23 * a) > 0.01) {
-                islandColour(1.0, 1.0, 1.0);
+                colour3(1.0, 1.0, 1.0);
                 tube(f.ctx, scene.vines[v], 3, std::max(0.0, l), std::max(0.0, l + 0.13 * a), 0.03,
                      0);
             }
             if (std::fabs(4.0 * a) > 0.01) {
-                islandColour(0.4, 0.9, 0.2);
+                colour3(0.4, 0.9, 0.2);
                 tube(f.ctx, scene.vines[v], 20, std::max(0.0, l), std::max(0.0, l + 2.0 * a), 0.009,
                      0);
             }

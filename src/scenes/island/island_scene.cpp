@@ -6,6 +6,7 @@
 #include "assets/textures.h"
 #include "framework/demo_context.h"
 #include "framework/handover.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -29,7 +30,6 @@ IslandScene* activeIslandScene = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kRippleSize = 256;
 constexpr int32_t kSpectrumBinCount = 512;
 
@@ -56,10 +56,6 @@ double islandBrake(double t) {
         b *= 1.0 - (0.45 - 0.45 * easePulse(clamp01((t - 46.0) * 0.99), 2.0));
     }
     return b;
-}
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
 }
 
 double pos(double x) {

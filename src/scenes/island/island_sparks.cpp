@@ -3,6 +3,7 @@
 // advances only when it is drawn.
 #include "scenes/island/island_scene.h"
 
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/primitives.h"
 #include "scenes/common/scene_helpers.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kSparkLifetime = 3.5;
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
 
 TrailRecord& recordAt(TrailSet& set, int32_t index) {
     const int32_t last = static_cast<int32_t>(set.records.size()) - 1;

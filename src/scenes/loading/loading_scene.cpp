@@ -10,6 +10,7 @@
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
+#include "scenes/common/scene_helpers.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -23,10 +24,6 @@ constexpr int kSwarmSize = 1021;
 
 // The loading scene being rendered; the swarm callback reads its clock.
 LoadingScene* activeLoadingScene = nullptr;
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
 
 // Film-grain flicker: the shared grain texture tiled three times, jittered and turned at random.
 void drawLoadingFlicker(double, double alpha, DemoContext& ctx) {
@@ -94,9 +91,7 @@ void drawLoadingSwarm(DemoContext& ctx) {
     glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
     disableProfiles(ctx);
     glPushMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glLoadIdentity();
     gluLookAt(0.0, 0.0, 2.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
     resetFixedState();

@@ -26,10 +26,6 @@ Segment segmentOf(const Beam& beam) {
             add(beam.origin, scale(beam.direction, static_cast<float>(beam.length)))};
 }
 
-Vector3 headOf(const Beam& beam) {
-    return add(beam.origin, scale(beam.direction, static_cast<float>(beam.length)));
-}
-
 // True when beam i's head has reached another beam's segment; the scan stops at the first one.
 bool headHitsAnotherBeam(const std::vector<Beam>& beams, size_t i) {
     const Segment own = segmentOf(beams[i]);

@@ -19,6 +19,11 @@ struct BeamNetwork {
     void update(double dt);
 };
 
+// A beam's head: its origin moved its length along its direction.
+inline Vector3 headOf(const Beam& beam) {
+    return add(beam.origin, scale(beam.direction, static_cast<float>(beam.length)));
+}
+
 // Where the segment a-b first crosses the segment c-d in the xy plane: s along a-b, u along
 // c-d. Parallel segments use a tiny positive determinant instead of 0.
 struct CrossingParameters {

@@ -4,6 +4,7 @@
 // spectrum and fixed random seeds.
 #include "scenes/logo/logo_scene.h"
 
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -21,16 +22,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-Vector3 headOf(const Beam& beam) {
-    return add(beam.origin, scale(beam.direction, static_cast<float>(beam.length)));
-}
 
 Vector3 offset(const Vector3& v, float x, float y, float z) {
     return add(v, Vector3(x, y, z));
@@ -58,9 +49,7 @@ void clearWithSpectrum(const ContentFrame& f) {
 void setContentState(DemoContext& ctx) {
     disableProfiles(ctx);
     glPushMatrix();
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     resetFixedState();
     glFogi(GL_FOG_MODE, GL_EXP);
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -25,15 +25,6 @@ LogoScene* activeLogoScene = nullptr;
 
 namespace {
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void colour4(double r, double g, double b, double a) {
-    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-              static_cast<float>(a));
-}
-
 void setSceneCamera(LogoScene& scene, DemoContext& ctx, double t) {
     const double lookX = scene.inputs.lookX;
     const double lookY = scene.inputs.lookY;

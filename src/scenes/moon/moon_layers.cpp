@@ -36,14 +36,6 @@ constexpr float kRoseDrop = 1.57f;
 constexpr float kThreadGrey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
 constexpr double kGroundRise = 2.9;
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void vertex(const Vector3& v) {
-    glVertex3f(v.x, v.y, v.z);
-}
-
 // 1. The camera on the modelview, lighting on.
 void beginLayers(DemoContext& ctx) {
     glPushMatrix();

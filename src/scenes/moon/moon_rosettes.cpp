@@ -2,6 +2,7 @@
 // 4 x 4 x 4 lattice round the house, growing in from 20 s and bursting outwards from 29.5 s, one
 // cell after another.
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/matrix4.h"
 #include "math/random.h"
 #include "math/spline.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The rosettes and their stems lay the lattice out from the same seed, so each stem ends at its
 // rosette.
 constexpr uint32_t kRosetteSeed = 3000;
@@ -25,10 +25,6 @@ constexpr int32_t kRosetteRimPoints = 70;
 // How far above its rosette a stem is tied, and how far it sways sideways at its middle.
 constexpr float kStemLength = 0.55f;
 constexpr float kStemSway = 0.06f;
-
-void vertex(const Vector3& v) {
-    glVertex3f(v.x, v.y, v.z);
-}
 
 Vector3 along(const Vector3& a, float s) {
     return scale(a, s);

@@ -2,6 +2,7 @@
 
 #include "framework/demo_context.h"
 #include "framework/handover.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/camera.h"
 #include "render/composite.h"
@@ -25,7 +26,6 @@ MoonScene* activeMoonScene = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Seconds at which the picture leaves its blue night tint (and flock A leaves), and at which the
 // last act starts (flock B, the roses, the final dolly).
 constexpr double kDawnTime = 5.05;

@@ -27,10 +27,6 @@ bool isWireEdge(const Vector3& a, const Vector3& b) {
     return std::fabs(a.z - b.z) < 0.01f && length(subtract(a, b)) > 0.2f;
 }
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
 // A second, shorter strand just under an edge: the middle 60 % of a-b, 0.1 lower.
 void drawSecondStrand(BeamQuad beam) {
     const Vector3 middle = scale(add(beam.a, beam.b), 0.5f);

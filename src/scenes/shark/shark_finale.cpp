@@ -6,6 +6,7 @@
 #include "scenes/shark/shark_finale.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/effects.h"
@@ -27,25 +28,12 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFinaleStart = 79.0;
 constexpr uint32_t kProcessionSeed = 10000; // strands, apes, fins
 constexpr uint32_t kSchoolSeed = 30004;     // sharks and their shadows
 constexpr int32_t kSharkCount = 6;
 // Parameter slot of the finale sharks' "alpha" (three floats on the vertex program).
 constexpr int32_t kParamSharkAlpha = 3;
-
-double ease(double x, double k) {
-    return easePulse(clamp01(x), k);
-}
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
-void colour(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
 
 // The light of every receiver in the finale: it circles the origin once every 2 pi seconds,
 // 8 units up, bobbing.
@@ -133,14 +121,14 @@ void drawBigFace(SharkScene& scene, DemoContext& ctx, double t, const CameraReco
     ctx.useObjectBasis = true;
     ctx.onlyObject = 0;
     ctx.drawFraction = static_cast<float>(1.0 - clamp01(t - 99.0));
-    colour(0.7, 0.6, 0.6);
+    colour3(0.7, 0.6, 0.6);
     ctx.onlyObject = 1;
     if (t > 81.0) {
         drawFinaleReceiver(scene, ctx, kSharkFaceMesh, kSharkFaceProgram, light);
     }
     ctx.drawFraction = 1.0f;
-    colour(0.5, 1.8, 1.0);
-    colour(0.2, 0.6, 0.72);
+    colour3(0.5, 1.8, 1.0);
+    colour3(0.2, 0.6, 0.72);
     setBasis(ctx, vec(-1.0, 0.0, 0.0), vec(0.0, 1.0, 0.0), vec(0.0, 0.0, 1.0));
 }
 
@@ -172,7 +160,7 @@ void drawSurround(SharkScene& scene, DemoContext& ctx, double t, const CameraRec
     ctx.objectAxis = vec(0.0, 0.0, 1.0);
     setNamedParameter1(ctx, scene.slot(kSharkFace2Program) + 1, "alpha2",
                        ease(0.13 * (t - 100.0), 1.0));
-    colour(0.7, 0.8, 1.0);
+    colour3(0.7, 0.8, 1.0);
     const int32_t program =
         t < 100.0 ? kSharkFaceProgram : (t < 107.0 ? kSharkFace2Program : kSharkFace3Program);
     drawFinaleReceiver(scene, ctx, kSharkSurroundMesh, program, light);
@@ -200,7 +188,7 @@ ApeStep apeStep(double t, double r, double r1, double r2) {
 // The procession: each ape walks under one strand, a step of 1.45 per walk frame.
 void drawApes(SharkScene& scene, DemoContext& ctx, const CameraRecord& light, double t) {
     seedRandom(kProcessionSeed);
-    colour(0.2, 0.15, 0.15);
+    colour3(0.2, 0.15, 0.15);
     for (int32_t k = 0; k < kSharkChainCount; ++k) {
         const double r = randomUnit();
         const double r1 = randomUnit();
@@ -258,7 +246,7 @@ void drawSharks(SharkScene& scene, DemoContext& ctx, double t, const CameraRecor
         ctx.objectScale = vec(11.2, 6.4, 11.2);
         ctx.objectAxis = vec(-1.0, 0.0, 0.2);
         ctx.objectAngle = p.angle;
-        colour(1.0, 1.0, 1.0);
+        colour3(1.0, 1.0, 1.0);
         setParameter3(ctx, program, kParamSharkAlpha, static_cast<float>(p.sway), 0.0f, 0.0f);
         ctx.onlyObject = 1;
         ctx.drawFraction =
@@ -363,7 +351,7 @@ void drawStrandTubes(SharkScene& scene, DemoContext& ctx, double t) {
     const double repeat = 1.0;
     for (int32_t j = 0; j < kSharkChainCount; ++j) {
         const double g = 1.0 - clamp01(0.2 * (t - 108.0 + 0.2 * j));
-        colour(0.2 * g, 0.5 * g, 0.6 * g);
+        colour3(0.2 * g, 0.5 * g, 0.6 * g);
         if (skipBlankDraw(g)) {
             continue;
         }

@@ -3,6 +3,7 @@
 #include "assets/textures.h"
 #include "framework/demo_context.h"
 #include "framework/handover.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/composite.h"
@@ -28,18 +29,8 @@ double sharkPassTime = 0.0;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kSkyBoxSlot = 480; // the twirl scene's night sky, six faces
 constexpr int32_t kBirdSlot = 350;   // the moon scene's bird frames, eight
-
-double ease(double x, double k) {
-    return easePulse(clamp01(x), k);
-}
-
-void grey(double v) {
-    const float g = static_cast<float>(v);
-    glColor3f(g, g, g);
-}
 
 // The window state the strip is drawn over: the window's context with the scene perspective,
 // additive blending, no depth test. The strip is drawn before anything else of the frame, so it

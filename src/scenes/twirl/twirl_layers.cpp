@@ -25,19 +25,6 @@
 
 namespace {
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void colour4(double r, double g, double b, double a) {
-    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-              static_cast<float>(a));
-}
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 // The pass has cleared colour and depth just before calling the layers, with the masks they
 // still have; when it cleared to black as well, clearing again would change no pixel.
 void clearToBlackUnlessJustCleared() {
@@ -98,9 +85,7 @@ void drawShells(DemoContext& ctx, double t) {
         // What the receiver draws leave behind: no programs, and the texture matrix (the light
         // projection during the pass) back at identity for the fixed-function layers.
         disableProfiles(ctx);
-        glMatrixMode(GL_TEXTURE);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
+        loadIdentityTextureMatrix();
     }
     // The shells' texture stays the current one for the rope.
     glEnable(GL_TEXTURE_2D);

@@ -3,6 +3,7 @@
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/matrix4.h"
 #include "math/random.h"
 #include "render/primitives.h"
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
 
 void strandAlong(DemoContext& ctx, Spline& trace, int32_t segments, double start, double end,
                  double halfWidth) {

@@ -2,6 +2,7 @@
 
 #include "framework/demo_context.h"
 #include "framework/handover.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/camera.h"
 #include "render/composite.h"
@@ -22,12 +23,6 @@
 TwirlScene* activeTwirlScene = nullptr;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
 
 void drawTwirlReceivers(DemoContext& ctx) {
     if (activeTwirlScene != nullptr) {

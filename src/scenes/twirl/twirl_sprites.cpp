@@ -4,6 +4,7 @@
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/particles.h"
 #include "render/primitives.h"
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
 
 // A point of a ring of radius R around the rope at parameter 20 f, as the blobs and leaves
 // stream along it.

@@ -3,6 +3,7 @@
 #include "scenes/twirl/twirl_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/primitives.h"
 #include "scenes/common/quad_batch.h"
@@ -16,13 +17,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTrailLifetime = 3.0;
 constexpr double kLift = 32.6; // upward pull on the velocity per second
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
 
 // The spawner both kinds share: a ring of `ringRadius` round the x axis that slides towards -x
 // from 32 s, thrown out at `speedFactor` with a downward pull of (pullScale r)^4.

@@ -1,12 +1,12 @@
 #include "scenes/water/tapered_tube.h"
 
+#include "math/constants.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The ring's two axes across the direction d: p = normalize(d x s), q = normalize((d x s) x d)
 // with s = normalize(d x up).

@@ -11,14 +11,6 @@
 
 namespace {
 
-double ease(double x, double k) {
-    return easePulse(x, k);
-}
-
-double approach(double x, double rate) {
-    return softApproach(x, 0.0, 1.0, rate);
-}
-
 // t < 6: a slow slide in over the ground towards -x.
 CameraKey openingWindow(double t) {
     return cameraKey(30.0 - 2.4 * t, 7.0, 19.0 - 1.2 * t, -2.4 * t, 0.0, 0.0, 0.0, 0.0, 1.0);
@@ -60,7 +52,7 @@ CameraKey orbitWindow(double t) {
     const double c = softApproach(4.0 * std::max(t - 38.0, 0.0), 0.0, 20.0, 0.2) - 8.0;
     const double g = 1.0 - softApproach(t - 38.0, 0.0, 1.0, 7.8);
     const double b = 0.6 * (1.6 * std::max(t - 37.0, 0.0) + 2.0 + g);
-    const double r = (0.5 * ease(clamp01((t - 40.0) * 0.3), 3.0) + 1.4) * b;
+    const double r = (0.5 * easePulse(clamp01((t - 40.0) * 0.3), 3.0) + 1.4) * b;
     const double h = c + 2.0 * g;
     return cameraKey(r * std::sin(-0.4 * t), r * std::cos(-0.4 * t), h, 0.0, 0.0, h + 3.0, 0.0, 0.0,
                      1.0);
@@ -69,7 +61,7 @@ CameraKey orbitWindow(double t) {
 // From 52 s: key 0 written, keys 1 to 4 blended over it in order.
 void setKeyChainCamera(DemoContext& ctx, double t) {
     const double z = 3.6 * (t - 49.0) + 14.0 * approach(t - 49.0, 2.8) +
-                     33.0 * ease(approach(t - 54.0, 3.8), 3.0) - 15.0;
+                     33.0 * easePulse(approach(t - 54.0, 3.8), 3.0) - 15.0;
     const double rise = std::max(t - 57.0, 0.0);
     setCameraKey(ctx, cameraKey(15.0 * std::sin(-0.2 * t), 15.0 * std::cos(-0.2 * t), z - 4.0, 0.0,
                                 0.4 * rise * rise, z - 1.0, 0.0, 0.0, 1.0));

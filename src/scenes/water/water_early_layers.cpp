@@ -3,6 +3,7 @@
 // same in every frame and moves only through t.
 #include "assets/textures.h"
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLayersEnd = 70.5;
 constexpr double kGardenEnd = 61.0; // clouds, glow blob, ground relief and ground
 constexpr int32_t kCloudCount = 45;
@@ -33,51 +33,11 @@ constexpr int32_t kDrawnRods = 10; // rod 10 is advanced but never pinned or dra
 constexpr int32_t kRodNodes = 20;
 constexpr int32_t kStrandPathNodes = 16;
 
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void colour4(double r, double g, double b, double a) {
-    glColor4f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b),
-              static_cast<float>(a));
-}
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
 Vector3 unitRandomVector() {
     Vector3 v;
     randomVector(v);
     normalize(v);
     return v;
-}
-
-double ease(double x, double k) {
-    return easePulse(x, k);
-}
-
-double approach(double x, double rate) {
-    return softApproach(x, 0.0, 1.0, rate);
-}
-
-void identityTextureMatrix() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
-// With the coverage of the bound texture, only where the texture adds anything.
-void billboardAt(const Vector3& at, double angle, double sx, double sy,
-                 const TextureCoverage* coverage = nullptr) {
-    glPushMatrix();
-    glTranslatef(at.x, at.y, at.z);
-    if (coverage != nullptr) {
-        drawCoveredBillboard(coverage, &angle, &sx, &sy);
-    } else {
-        drawBillboard(&angle, &sx, &sy);
-    }
-    glPopMatrix();
 }
 
 void exponentialFog(double r, double g, double b, double density) {
@@ -100,7 +60,7 @@ void drawReceiver(DemoContext& ctx, int32_t mesh, int32_t decal, int32_t light, 
 void beginNightFog(DemoContext& ctx) {
     disableProfiles(ctx);
     resetFixedState();
-    identityTextureMatrix();
+    loadIdentityTextureMatrix();
     exponentialFog(0.0, 0.0, 0.0, 0.018);
     glEnable(GL_DEPTH_TEST);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -232,8 +192,8 @@ void drawTassel(WaterScene& scene, double t, const Spline& vine) {
         Vector3 p = vine.point(0.41 * t);
         if (t > 49.0) {
             const double climb = 2.6 * (t - 49.0) + 10.0 * approach(t - 49.0, 2.8) +
-                                 17.0 * ease(approach(t - 54.0, 3.8), 3.0);
-            p = add(p, vec(-25.0 * ease(approach(t - 59.0, 3.8), 3.0), 0.0, 0.8 * climb));
+                                 17.0 * easePulse(approach(t - 54.0, 3.8), 3.0);
+            p = add(p, vec(-25.0 * easePulse(approach(t - 59.0, 3.8), 3.0), 0.0, 0.8 * climb));
         }
         p = scale(p, static_cast<float>(1.0 + 0.1 * clamp01(t - 55.0)));
         p.z -= static_cast<float>(7.0 * std::max(t - 55.0, 0.0));
@@ -409,7 +369,7 @@ void drawRods(WaterScene& scene, double t) {
 
         double g = holder ? (t - 1.7 * m - 6.0) * 0.53 : (t - 0.3 * m - 3.0) * 0.43;
         g = std::clamp(g, 0.05, 1.0);
-        const double grown = ease(g, 3.0);
+        const double grown = easePulse(g, 3.0);
 
         if (holder) {
             glEnable(GL_CULL_FACE);

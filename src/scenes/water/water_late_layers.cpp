@@ -5,6 +5,7 @@
 #include "scenes/water/water_late_layers.h"
 
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kRisingPieceCount = 17;
 constexpr int32_t kFishCount = 11;
 constexpr int32_t kDustCount = 5000;
@@ -38,14 +38,6 @@ constexpr int32_t kLastThinTip = 9;
 constexpr int32_t kConeSteps = 34;
 // The alpha parameter of the fish and bee vertex programs.
 constexpr int32_t kAlphaParameter = 3;
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
 
 void drawReceiver(DemoContext& ctx, int32_t mesh, int32_t decal, int32_t effect) {
     drawShadowReceiver(ctx, mesh, decal, kWaterLightTexture, effect, sceneCamera(ctx),
@@ -77,12 +69,6 @@ void acrossTip(const Vector3& direction, Vector3& e1, Vector3& e2) {
 Vector3 aroundTip(const Vector3& e1, const Vector3& e2, double angle, double radius) {
     return add(scale(e1, static_cast<float>(radius * std::sin(angle))),
                scale(e2, static_cast<float>(radius * std::cos(angle))));
-}
-
-void pushPoint(std::vector<float>& xyz, const Vector3& p) {
-    xyz.push_back(p.x);
-    xyz.push_back(p.y);
-    xyz.push_back(p.z);
 }
 
 // One GL_POINTS batch, with a colour per point when `rgb` is given. Point sprites are on for the
@@ -206,9 +192,7 @@ void drawWaterBee(WaterScene& scene, DemoContext& ctx) {
     ctx.drawFraction = 1.0f;
     resetFixedState();
     disableProfiles(ctx);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     bindTexture(ctx, kWaterFaces);
@@ -332,9 +316,7 @@ void beginWaterSprites(WaterScene&, DemoContext& ctx) {
     resetFixedState();
     disableProfiles(ctx);
     glBlendFunc(GL_ONE, GL_ONE);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     // Point sprites are switched on around each point batch (drawPoints).

@@ -7,6 +7,7 @@
 
 #include "assets/textures.h"
 #include "framework/demo_context.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "math/spline.h"
 #include "render/camera.h"
@@ -58,42 +59,10 @@ const ClockworkRow kClockworkRows[kClockworkRowCount] = {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The plate drawn among the clockwork comes after this many rows.
 constexpr int32_t kRowsBelowMiddlePlate = 16;
 constexpr int32_t kLightStringCount = 40;
 constexpr int32_t kLightStringSteps = 80;
-
-Vector3 vec(double x, double y, double z) {
-    return Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-}
-
-void colour3(double r, double g, double b) {
-    glColor3f(static_cast<float>(r), static_cast<float>(g), static_cast<float>(b));
-}
-
-void grey(double v) {
-    colour3(v, v, v);
-}
-
-void identityTextureMatrix() {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-}
-
-// With the coverage of the bound texture, only where the texture adds anything.
-void billboardAt(const Vector3& at, double angle, double sx, double sy,
-                 const TextureCoverage* coverage = nullptr) {
-    glPushMatrix();
-    glTranslatef(at.x, at.y, at.z);
-    if (coverage != nullptr) {
-        drawCoveredBillboard(coverage, &angle, &sx, &sy);
-    } else {
-        drawBillboard(&angle, &sx, &sy);
-    }
-    glPopMatrix();
-}
 
 void drawPart(DemoContext& ctx, int32_t mesh, int32_t decal, int32_t light, int32_t effect,
               const CameraRecord& lightRecord) {
@@ -173,7 +142,7 @@ void drawBoxBody(DemoContext& ctx, double t, const Vector3& base) {
 void beginDarkeningPlates(DemoContext& ctx, int32_t texture, double greyLevel) {
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     disableProfiles(ctx);
-    identityTextureMatrix();
+    loadIdentityTextureMatrix();
     resetFixedState();
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, texture);
@@ -281,7 +250,7 @@ double drawRisingCluster(DemoContext& ctx, double t) {
     ctx.drawFraction = 1.0f;
     disableProfiles(ctx);
     resetFixedState();
-    identityTextureMatrix();
+    loadIdentityTextureMatrix();
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
     bindTexture(ctx, kWaterClouds);
@@ -362,12 +331,6 @@ void drawPointBatch(const std::vector<float>& xyz) {
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(xyz.size() / 3));
     glDisableClientState(GL_VERTEX_ARRAY);
     disablePointSprites();
-}
-
-void pushPoint(std::vector<float>& xyz, const Vector3& p) {
-    xyz.push_back(p.x);
-    xyz.push_back(p.y);
-    xyz.push_back(p.z);
 }
 
 // Sparks thrown up with the cluster, thinning out with it between 73 and 74 s.

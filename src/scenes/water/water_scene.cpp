@@ -2,6 +2,7 @@
 
 #include "framework/demo_context.h"
 #include "framework/handover.h"
+#include "math/constants.h"
 #include "math/random.h"
 #include "render/camera.h"
 #include "render/composite.h"
@@ -25,7 +26,6 @@ WaterScene* activeWaterScene = nullptr;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFluidDriveEnd = 52.0;
 // Towards the light over the ground: high, from the side away from the glow blob.
 constexpr float kGroundLight[3] = {0.45f, -0.35f, 0.82f};
@@ -112,9 +112,7 @@ void composeCopyAndGlow(DemoContext& ctx, double t, double g, double step, doubl
 
 // Between 29 and 31.2 s a small picture blinks in the lower left corner.
 void drawFlickerPicture(DemoContext& ctx, double t) {
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
+    loadIdentityTextureMatrix();
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glColor3f(1.0f, 1.0f, 1.0f);
