@@ -8,10 +8,20 @@ uniform sampler2DShadow decal;
 uniform sampler2D light;
 uniform float intersection;
 
-// 0 at the centre of a hole cell, rising to about 1 at half a cell.
+// 0 at the centre of a hole, rising to about 1 half a cell away. The cells are warped, their
+// centres moved and their sizes varied cell by cell, so the holes do not line up in a grid.
+vec3 cellHash(vec3 cell) {
+    return fract(sin(vec3(dot(cell, vec3(127.1, 311.7, 74.7)), dot(cell, vec3(269.5, 183.3, 246.1)),
+                          dot(cell, vec3(113.5, 271.9, 124.6)))) * 43758.5453);
+}
+
 float holeDistance(vec3 p) {
-    vec3 cell = fract(p * 2.2) - 0.5;
-    return length(cell) / 0.6;
+    vec3 q = p * 2.2 + 0.45 * sin(p.yzx * 1.7 + vec3(0.0, 1.3, 2.6));
+    vec3 cell = floor(q);
+    vec3 h = cellHash(cell);
+    vec3 centre = 0.5 + 0.3 * (h - 0.5);
+    float size = 0.6 * (0.6 + 0.7 * h.x * h.y);
+    return length(fract(q) - centre) / size;
 }
 
 // Two layers of the caustic picture drifting across each other, warped by the depth along the
@@ -20,9 +30,15 @@ float caustics(vec4 projector, float phase) {
     vec2 uv = projector.xy / projector.q - 0.5;
     float depth = projector.q;
     vec2 warp = 0.35 * vec2(sin(1.7 * depth + 0.5 * phase), cos(1.3 * depth - 0.4 * phase));
-    float a = texture2D(light, uv * 7.0 + warp + vec2(0.011, 0.006) * phase).r;
-    float b = texture2D(light, uv * 9.1 - warp + vec2(-0.008, 0.012) * phase).r;
+    float a = texture2D(light, uv * 16.0 + warp + vec2(0.04, 0.025) * phase).r;
+    float b = texture2D(light, uv * 21.0 - warp + vec2(-0.03, 0.045) * phase).r;
     return 0.7 * max(a, b) + 1.5 * a * b;
+}
+
+// The caustics as a share of full light: saturates smoothly, so a strong projector brightens the
+// pattern without washing it out, and a weak one still shows it.
+float causticLight(float lit, float strength) {
+    return 1.0 - exp(-(1.5 + 0.6 * strength) * lit);
 }
 
 void main() {
@@ -55,8 +71,9 @@ void main() {
     float rim = intersection > 0.0 ? 1.0 - smoothstep(intersection, intersection + 0.1, hole) : 0.0;
 
     vec3 base = gl_Color.rgb;
-    vec3 colour = base * (0.14 + 0.25 * diffuse + 0.35 * strength * lit) +
-                  vec3(0.35, 0.5, 0.55) * sheen * (0.2 + 0.1 * strength) +
-                  vec3(1.0, 0.6, 0.25) * rim;
+    // At most about 0.9 of the surface colour: the scene adds its glows on top.
+    vec3 colour = base * (0.06 + 0.15 * diffuse + 0.75 * causticLight(lit, strength)) +
+                  vec3(0.35, 0.5, 0.55) * sheen * (0.15 + 0.04 * strength) +
+                  vec3(1.0, 0.6, 0.25) * rim * 0.8;
     gl_FragColor = vec4(colour, gl_Color.a * alpha);
 }

@@ -1,5 +1,5 @@
 // A saw blade of turned steel: the grain runs round the blade's axis, so highlights stretch into
-// arcs (anisotropic), the teeth catch the light at the rim, and the projector's caustics
+// arcs (anisotropic), the toothed rim glows hot from cutting, and the projector's caustics
 // ("light") glint in the polish. The projector's depth ("decal", compare mode) darkens what it
 // does not see.
 #version 120
@@ -38,9 +38,13 @@ void main() {
     vec3 reflected = reflect(-toEye, normal);
     float sky = 0.5 + 0.5 * reflected.z;
 
-    vec3 steel = vec3(0.55, 0.58, 0.63);
-    vec3 colour = steel * (0.06 + 0.3 * diffuse * (0.75 + 0.25 * seen)) +
-                  steel * sky * 0.18 + vec3(0.95, 0.97, 1.0) * (0.9 * sheen + 0.1 * broad) +
-                  vec3(1.0, 0.85, 0.6) * glint * glint * 0.35 * (0.75 + 0.25 * seen);
+    // Dark steel: the sheen is the light, not the body, so the blade reads as metal and not as a
+    // pale slab once the scene's glows are added. The rim where the teeth cut glows hot.
+    vec3 steel = vec3(0.4, 0.43, 0.48);
+    float hot = smoothstep(2.0, 2.42, radius);
+    vec3 colour = steel * (0.05 + 0.28 * diffuse * (0.75 + 0.25 * seen)) + steel * sky * 0.1 +
+                  vec3(0.9, 0.95, 1.0) * (0.45 * sheen + 0.05 * broad) +
+                  vec3(1.0, 0.85, 0.6) * glint * glint * 0.2 * (0.75 + 0.25 * seen) +
+                  vec3(1.0, 0.3, 0.05) * hot * 0.85;
     gl_FragColor = vec4(colour, 1.0);
 }

@@ -22,12 +22,14 @@ void main() {
     if (dot(plain, toEye) < 0.0) {
         plain = -plain;
     }
-    vec2 uv = gl_TexCoord[0].st * 6.0;
+    // Three tiles of the ripple image across the quad: the rings stay large enough to read from
+    // the camera high above the water.
+    vec2 uv = gl_TexCoord[0].st * 3.0;
     vec3 bend = rippleNormal(uv);
     // The surface's own frame: the ripple's x and y lie across the plain normal.
     vec3 across = normalize(cross(plain, vec3(0.0, 1.0, 0.0)) + vec3(0.0, 0.0, 1e-4));
     vec3 along = cross(plain, across);
-    vec3 normal = normalize(plain * bend.z * 2.5 + across * bend.x + along * bend.y);
+    vec3 normal = normalize(plain * bend.z + (across * bend.x + along * bend.y) * 1.6);
 
     // Refraction: the deep seen through the surface shifts with the slope.
     vec3 into = refract(-toEye, normal, 0.75);
@@ -46,6 +48,10 @@ void main() {
     if (gl_TexCoord[1].q > 0.0) {
         seen = 0.75 + 0.25 * shadow2DProj(decal, gl_TexCoord[1]).r;
     }
-    vec3 colour = mix(below, sky, fresnel) + vec3(1.0, 0.95, 0.85) * sun * 1.5 * seen;
+    // The slope lights the ripples' flanks facing the light and darkens the others, so the rings
+    // show all over the water and not only in the sun's glint.
+    float flank = dot(normal - plain * dot(normal, plain), toLight);
+    vec3 colour = mix(below, sky, fresnel) * (1.0 + 1.2 * flank) +
+                  vec3(1.0, 0.95, 0.85) * sun * 1.2 * seen;
     gl_FragColor = vec4(colour, 1.0);
 }

@@ -1,6 +1,7 @@
 #include "render/primitives.h"
 
 #include "platform/builtin_programs.h"
+#include "platform/gl_entry.h"
 #include "render/pipeline_savings.h"
 #include "render/texture_coverage.h"
 
@@ -788,16 +789,46 @@ void emitVertex(const Vector3& p, float s, float t) {
     glVertex3f(p.x, p.y, p.z);
 }
 
+// A quad strip from client arrays of positions (three per vertex) and unit-0 texture coordinates
+// (two per vertex), with the current colour; the client array state is left as it was found
+// (vertex and texture coordinate arrays off, client unit 0 active).
+void drawQuadStripArrays(const std::vector<float>& positions, const std::vector<float>& texCoords) {
+    const GLsizei count = static_cast<GLsizei>(positions.size() / 3);
+    if (count == 0) {
+        return;
+    }
+    GLint clientUnit = GL_TEXTURE0;
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientUnit);
+    if (clientUnit != GL_TEXTURE0) {
+        ext::glClientActiveTextureARB(GL_TEXTURE0);
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    glDrawArrays(GL_QUAD_STRIP, 0, count);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (clientUnit != GL_TEXTURE0) {
+        ext::glClientActiveTextureARB(static_cast<GLenum>(clientUnit));
+    }
+}
+
 // The strip shared by the three tubes: positions from Spline::frame at parameterAt(i), each pair
-// spread sideways across the view direction.
+// spread sideways across the view direction. It goes to GL as one draw from client arrays, not
+// vertex by vertex: in immediate mode the driver decides by how many vertices wait in its own
+// vertex buffer whether the colour set before glBegin travels with every vertex or stays the
+// current colour, and llvmpipe rounds the two a level apart. How many wait depends on everything
+// drawn before in the context (where the buffer last filled up), so the strip's pixels would
+// depend on what ran before the scene. An array draw always takes the current colour.
 template <typename Parameter, typename VCoordinate>
 void drawCameraFacingStrip(const Vector3& eye, Spline* spline, int32_t segments, double halfWidth,
                            int32_t glTexture, Parameter parameterAt, VCoordinate vAt) {
     if (spline == nullptr || spline->count <= 0 || spline->points.empty()) {
         return;
     }
-    // Binding the texture already bound changes nothing, but it ends the driver's batch of
-    // immediate-mode vertices; scenes draw hundreds of strips with one texture in a row.
+    // Binding the texture already bound changes nothing, but the driver would still treat it as
+    // a change; scenes draw hundreds of strips with one texture in a row.
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     if (bound != glTexture) {
@@ -805,8 +836,12 @@ void drawCameraFacingStrip(const Vector3& eye, Spline* spline, int32_t segments,
     }
     spline->channels = 1;
     const float width = static_cast<float>(halfWidth);
+    const size_t pairs = static_cast<size_t>(std::max(segments, 0));
+    std::vector<float> positions;
+    std::vector<float> texCoords;
+    positions.reserve(6 * pairs);
+    texCoords.reserve(4 * pairs);
     Vector3 previous(0.0f, 0.0f, 0.0f);
-    glBegin(GL_QUAD_STRIP);
     for (int32_t i = 0; i < segments; ++i) {
         Vector3 p;
         spline->frame(parameterAt(i), &p, nullptr, nullptr);
@@ -814,11 +849,13 @@ void drawCameraFacingStrip(const Vector3& eye, Spline* spline, int32_t segments,
         normalize(side);
         side = scale(side, width);
         const float v = static_cast<float>(vAt(i));
-        emitVertex(add(p, side), 0.0f, v);
-        emitVertex(subtract(p, side), 1.0f, v);
+        const Vector3 left = add(p, side);
+        const Vector3 right = subtract(p, side);
+        positions.insert(positions.end(), {left.x, left.y, left.z, right.x, right.y, right.z});
+        texCoords.insert(texCoords.end(), {0.0f, v, 1.0f, v});
         previous = p;
     }
-    glEnd();
+    drawQuadStripArrays(positions, texCoords);
 }
 
 } // namespace

@@ -358,6 +358,24 @@ TEST_F(IslandSceneTest, SparksWaitUntilDrawnThenAdvanceOncePerDrawing) {
     }
 }
 
+// The island under its caustics (13 to 19 s) and the saws (43 to 48 s) stay in range once the
+// glows are added: no more than a tenth of the picture clipped pale. Each time is reached by a
+// jump and three frames at 2 fps, enough for the glows to settle.
+TEST_F(IslandSceneTest, CausticsAndSawsAreNotClippedPale) {
+    auto scene = loadedScene();
+    for (const double t : {15.0, 18.0, 44.0, 47.0}) {
+        SCOPED_TRACE(t);
+        scene->clockSum = t - 1.5;
+        scene->localTime = scene->clockSum;
+        for (int k = 0; k < 3; ++k) {
+            drawFrame(*scene, 0.5);
+        }
+        const Frame f = frame();
+        EXPECT_LT(scenetest::paleShare(f), 0.1);
+        EXPECT_GT(scenetest::busyShare(f), 0.2) << "not a flat frame";
+    }
+}
+
 TEST_F(IslandSceneTest, KeyMomentsShowDistinctPicturesAndRepeat) {
     constexpr double kFps = 2.0;
     std::map<int, Frame> frames;

@@ -6,8 +6,11 @@
 #include "common/writer_3ds.h"
 #include "framework/handover.h"
 #include "render/camera.h"
+#include "render/effects.h"
 #include "render/mesh_slots.h"
+#include "render/passes.h"
 #include "render/primitives.h"
+#include "render/render_target.h"
 #include "scenes/moon/moon_layers.h"
 #include "scenes/moon/moon_scene.h"
 
@@ -149,6 +152,89 @@ TEST_F(MoonSceneTest, AHouseWithTooFewWireEdgesLeavesTheWireEmpty) {
     EXPECT_GT(scenetest::busyShare(frame()), 0.0);
 }
 
+// The stand-in house is lined: an inner shell facing in and the walls' feet. The lining gives
+// the wire no edge (every face that the wire or its path would follow lies on the outer shell,
+// at z = +-1), and it sits across the middle of the face list, where the path stops, so the path
+// takes the outer faces it took before the lining.
+TEST_F(MoonSceneTest, TheHouseLiningAddsNoWireEdgeAndStraddlesTheMiddle) {
+    auto scene = loadedScene();
+    Matrix4 world;
+    objectWorldMatrix(ctx, kMoonHouseMesh, 0, 0.0, world);
+    const int32_t faces = meshFaceCount(ctx, kMoonHouseMesh, 0);
+    auto lining = [&](int32_t f) {
+        Vector3 a, b, c;
+        meshWorldTriangle(ctx, kMoonHouseMesh, 0, f, world, a, b, c);
+        return std::fabs(a.z) < 0.99f || std::fabs(b.z) < 0.99f || std::fabs(c.z) < 0.99f;
+    };
+    int32_t liningFaces = 0;
+    for (int32_t f = 0; f < faces; ++f) {
+        Vector3 a, b, c;
+        meshWorldTriangle(ctx, kMoonHouseMesh, 0, f, world, a, b, c);
+        const bool wire = std::fabs(a.z - b.z) < 0.01f && length(subtract(a, b)) > 0.2f;
+        if (wire) {
+            EXPECT_NEAR(std::fabs(a.z), 1.0f, 1e-4f) << "face " << f;
+        }
+        liningFaces += lining(f) ? 1 : 0;
+    }
+    EXPECT_GT(liningFaces, faces / 3);
+    EXPECT_EQ(liningFaces % 2, 0);
+    // The lining is one block, and the middle of the list falls inside it.
+    const int32_t first = (faces - liningFaces) / 2;
+    EXPECT_FALSE(lining(first - 1));
+    EXPECT_TRUE(lining(first));
+    EXPECT_TRUE(lining(faces / 2));
+    EXPECT_TRUE(lining(first + liningFaces - 1));
+    EXPECT_FALSE(lining(first + liningFaces));
+}
+
+// The camera spends most of the scene inside the house or under it: from in there, the walls,
+// the roof and the end wall must draw (the pass culls back faces, so a shell that faces only out
+// would show nothing). A probe frame through the house's own effect from a camera inside it.
+TEST_F(MoonSceneTest, TheHouseShowsItsWallsRoofAndEndWallFromInside) {
+    auto scene = loadedScene();
+    restoreWindowProjection(ctx, target());
+    struct Look {
+        const char* what;
+        Vector3 target;
+        Vector3 up;
+    };
+    const Vector3 eye(-0.6f, 0.3f, 0.0f);
+    const Look looks[] = {
+        {"right wall", Vector3(3.0f, 0.3f, 0.0f), Vector3(0.0f, 1.0f, 0.0f)},
+        {"roof", Vector3(-0.6f, 3.0f, 0.0f), Vector3(1.0f, 0.0f, 0.0f)},
+        {"back end wall", Vector3(-0.6f, 0.3f, -1.0f), Vector3(0.0f, 1.0f, 0.0f)}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.what);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(60.0, 800.0 / 600.0, 0.01, 50.0);
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        CameraRecord camera;
+        camera.eye = eye;
+        camera.target = look.target;
+        camera.up = look.up;
+        ctx.cameraEye = eye;
+        ctx.drawFraction = 1.0f;
+        enableProfiles(ctx);
+        drawShadowReceiver(ctx, kMoonHouseMesh, kMoonDepth, kMoonUnloadedLight, kMoonHouseEffect,
+                           camera, camera, 0.0);
+        disableProfiles(ctx);
+        glDisable(GL_CULL_FACE);
+        // Boards fill about two thirds of the view; the gaps between them stay clear.
+        const Frame f = frame();
+        size_t drawn = 0;
+        for (size_t i = 0; i < f.rgb.size(); i += 3) {
+            drawn += (f.rgb[i] | f.rgb[i + 1] | f.rgb[i + 2]) != 0 ? 1 : 0;
+        }
+        EXPECT_GT(static_cast<double>(drawn) / (f.rgb.size() / 3), 0.45);
+    }
+}
+
 // Why the layers after the house draw two-sided: a beam quad always turns its back to the eye it
 // is built for, and the water quad's corners face down, so with back-face culling (as the pass
 // leaves it) the house wire, the moon wire and the water seen from above would not show.
@@ -195,6 +281,28 @@ TEST_F(MoonSceneTest, BeamsAndTheWaterQuadShowOnlyWithoutCulling) {
     const Vector3 above(0.0f, 3.0f, 6.0f);
     EXPECT_EQ(litPixels(true, above, water), 0);
     EXPECT_GT(litPixels(false, above, water), 10000);
+}
+
+// From 7 s the flash planes fill the screen with orange light, and the composite adds two glows
+// of it on top of the screen copy: the glows must leave the light orange, not clip it pale.
+// Each time is reached by a jump and three frames at 2 fps, enough for the glows to settle.
+TEST_F(MoonSceneTest, FlashPlanesStayOrangeUnderTheGlows) {
+    auto scene = loadedScene();
+    for (const double t : {10.0, 16.0, 22.0}) {
+        SCOPED_TRACE(t);
+        scene->clockSum = t - 1.5;
+        for (int k = 0; k < 3; ++k) {
+            frameAt(*scene, 0.5);
+        }
+        const Frame f = frame();
+        EXPECT_LT(scenetest::paleShare(f), 0.3);
+        size_t orange = 0;
+        for (size_t i = 0; i < f.rgb.size(); i += 3) {
+            const int r = f.rgb[i];
+            orange += r > 180 && f.rgb[i + 1] < 0.7 * r && f.rgb[i + 2] < 0.45 * r ? 1 : 0;
+        }
+        EXPECT_GT(static_cast<double>(orange) / (f.rgb.size() / 3), 0.1) << "orange light";
+    }
 }
 
 TEST_F(MoonSceneTest, TheHandOverFrameIsTheLastOneDrawn) {

@@ -184,18 +184,28 @@ TEST_F(GlowTest, ScreenCopySize800ShowsOnlyTheScreenPartOfTheSource) {
     EXPECT_NEAR(screen, 82, 3); // 128 x 0.5 / 0.78125 = 81.9, the glow view is mirrored in x
 }
 
+// A uniform source stays uniform through every shipped glow effect. The two glow blurs that the
+// scenes stack on their screen copies compress a bright field (two passes take a red of 200 down
+// to about 64, hue kept: blue stays 0) so that the composite does not clip it pale.
 TEST_F(GlowTest, ShippedGlowEffectsCompileAndKeepAUniformImageUniform) {
-    for (const char* name : {"fragment_Blur256.cpp", "fragment_Blur_circular.cpp",
-                             "fragment_Blur256_anisotropic.cpp", "fragment_Depthfield2.cpp"}) {
-        SCOPED_TRACE(name);
-        const std::string path = std::string(TV_SOURCE_DIR) + "/data/cgeffects/" + name;
+    struct Case {
+        const char* name;
+        int red;
+    };
+    const Case cases[] = {{"fragment_Blur256.cpp", 64},
+                          {"fragment_Blur_circular.cpp", 64},
+                          {"fragment_Blur256_anisotropic.cpp", 200},
+                          {"fragment_Depthfield2.cpp", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(TV_SOURCE_DIR) + "/data/cgeffects/" + c.name;
         loadFragmentEffect(ctx, path.c_str(), kHalve);
         ASSERT_NE(ctx.cgPrograms[kHalve], 0);
         runGlowFeedback(ctx, target(), kSource, kWork, 128, 1.0, 2, kHalve);
         restoreWindowProjection(ctx, target());
         const passtest::TextureImage image = readTexture(work);
         for (auto [x, y] : {std::pair{64, 64}, std::pair{10, 100}, std::pair{120, 5}}) {
-            EXPECT_NEAR(image.at(x, y)[0], 200, 2);
+            EXPECT_NEAR(image.at(x, y)[0], c.red, 2);
             EXPECT_NEAR(image.at(x, y)[2], 0, 2);
         }
     }

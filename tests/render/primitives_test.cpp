@@ -460,3 +460,43 @@ TEST_F(PrimitiveTest, TubesOnAnEmptySplineDrawAndBindNothing) {
     EXPECT_EQ(bound, 0);
     EXPECT_EQ(empty.channels, 3); // untouched
 }
+
+// A tube's pixels must not depend on what was drawn just before it. Mesa's immediate mode sends a
+// colour given before glBegin with every vertex, or keeps it as the current colour, depending on
+// how many vertices wait in its vertex buffer at that moment: eight or fewer after a small
+// primitive, or after the buffer filled up and was drawn, which depends on everything drawn
+// earlier in the context. llvmpipe rounds the two a level apart across a receding strip.
+TEST_F(PrimitiveTest, ATubeDrawsTheSamePixelsWhateverWasDrawnBeforeIt) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60.0, double(width()) / height(), 0.5, 50.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Spline receding;
+    for (int i = 0; i < 12; ++i) {
+        receding.append(Vector3(-3.0f + 0.5f * i, -1.0f + 0.2f * i, -2.0f - 1.0f * i));
+    }
+    const double halfWidth = 0.8;
+    const double repeat = 1.0;
+    auto pictureAfter = [&](int verticesBefore) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_TRIANGLE_STRIP); // all at one point: draws nothing
+        for (int k = 0; k < verticesBefore; ++k) {
+            glVertex3f(0.0f, 0.0f, -5.0f);
+        }
+        glEnd();
+        glColor4f(0.75f, 0.5f, 0.3f, 1.0f);
+        drawSplineTubeC({Vector3(0, 0, 0), &receding, 40, &halfWidth, &repeat, 0});
+        std::vector<unsigned char> pixels(size_t(width()) * height() * 4);
+        glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<unsigned char> reference = pictureAfter(100);
+    EXPECT_GT(std::count_if(reference.begin(), reference.end(), [](unsigned char c) { return c; }),
+              10000)
+        << "the tube covers part of the view";
+    for (const int verticesBefore : {0, 4, 8, 12, 100}) {
+        EXPECT_TRUE(pictureAfter(verticesBefore) == reference)
+            << "after a primitive of " << verticesBefore << " vertices";
+    }
+}

@@ -263,7 +263,10 @@ TEST_F(SharkFinalePictures, TheSharksKeepTheirCourseWhenTheProcessionEnds) {
         either += before[i] || after[i] ? 1 : 0;
     }
     ASSERT_GT(both, 2000u) << "sharks in view around 111 s";
-    EXPECT_GT(double(both) / double(either), 0.75) << "the sharks' outlines stay where they were";
+    // Two frames 0.05 s apart share about 0.71 of their bright pixels (the glows, which compress
+    // bright light, no longer widen the sharks' bright area); a shark turned on its tail shares far
+    // less.
+    EXPECT_GT(double(both) / double(either), 0.6) << "the sharks' outlines stay where they were";
 }
 
 } // namespace

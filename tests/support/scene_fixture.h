@@ -103,6 +103,25 @@ inline double busyShare(const Frame& f) {
     return f.rgb.empty() ? 0.0 : double(busy) / double(f.rgb.size() / 3);
 }
 
+// The share of pixels clipped to a pale colour: two or more channels at 250 or above (what the
+// asset tool's exposure check counts).
+inline double paleShare(const Frame& f) {
+    size_t pale = 0;
+    for (size_t i = 0; i + 2 < f.rgb.size(); i += 3) {
+        pale += (f.rgb[i] >= 250) + (f.rgb[i + 1] >= 250) + (f.rgb[i + 2] >= 250) >= 2 ? 1 : 0;
+    }
+    return f.rgb.empty() ? 0.0 : double(pale) / double(f.rgb.size() / 3);
+}
+
+// The share of near-black pixels: every channel below 16.
+inline double blackShare(const Frame& f) {
+    size_t black = 0;
+    for (size_t i = 0; i + 2 < f.rgb.size(); i += 3) {
+        black += f.rgb[i] < 16 && f.rgb[i + 1] < 16 && f.rgb[i + 2] < 16 ? 1 : 0;
+    }
+    return f.rgb.empty() ? 0.0 : double(black) / double(f.rgb.size() / 3);
+}
+
 // The share of pixels of two frames of one size that differ by more than `levels` in a channel.
 inline double differingShare(const Frame& a, const Frame& b, int levels = 2) {
     size_t differing = 0;

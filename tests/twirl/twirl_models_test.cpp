@@ -55,8 +55,10 @@ TEST(TwirlModels, ShellIsTwoSidedAroundTheOriginWithItsSidesTogetherInFaceOrder)
         nearest = std::fmin(nearest, r);
         farthest = std::fmax(farthest, r);
     }
-    EXPECT_GT(nearest, 3.0f);
-    EXPECT_LT(farthest, 7.0f);
+    // Small enough that the scene's largest copy (1.9 times) stays inside the camera's orbit from
+    // about 2.5 s on: the opening shows the shells from outside.
+    EXPECT_GT(nearest, 1.5f);
+    EXPECT_LT(farthest, 3.5f);
 }
 
 TEST(TwirlModels, BoxBuildsUpInASpiralClimbingRoundItsVerticalAxis) {

@@ -71,13 +71,13 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
     EXPECT_NE(ctx.cgPrograms[kTwirlBlurProgram], GpuProgram{});
     EXPECT_NE(ctx.cgPrograms[kTwirlCircularBlurProgram], GpuProgram{});
 
-    // The scatter points lie on the shell (radius about 3 to 7), the traces 1.68 times further
-    // out; the records after the twentieth stay empty.
+    // The scatter points lie on the shell (radius about 1.7 to 3.3), the traces 1.68 times
+    // further out; the records after the twentieth stay empty.
     ASSERT_EQ(scene->scatterPositions.size(), 1001u);
     for (int k = 0; k < kTwirlScatterCount; ++k) {
         const float r = length(scene->scatterPositions[static_cast<size_t>(k)]);
-        ASSERT_GT(r, 2.5f) << k;
-        ASSERT_LT(r, 7.5f) << k;
+        ASSERT_GT(r, 1.5f) << k;
+        ASSERT_LT(r, 3.6f) << k;
     }
     for (int k = 0; k < kTwirlSplineRecords; ++k) {
         const Spline& trace = scene->helixTraces[static_cast<size_t>(k)];
@@ -87,8 +87,8 @@ TEST_F(TwirlSceneTest, LoadFillsTheSlotsScatterPointsAndTwentyHelixTraces) {
         }
         ASSERT_EQ(trace.count, kTwirlHelixPoints) << k;
         const float r = length(trace.points[0]);
-        EXPECT_GT(r, 2.5f * 1.68f) << k;
-        EXPECT_LT(r, 7.5f * 1.68f) << k;
+        EXPECT_GT(r, 1.5f * 1.68f) << k;
+        EXPECT_LT(r, 3.6f * 1.68f) << k;
     }
     EXPECT_NE(length(subtract(scene->helixTraces[0].points[0], scene->helixTraces[1].points[5])),
               0.0f);
@@ -165,6 +165,22 @@ TEST_F(TwirlSceneTest, HandsOverAtItsTimeAndDrawsNothingAfterItsEnd) {
     const auto untouched = rowStats(frame(), 0, 600);
     EXPECT_EQ(untouched.maximum, 128);
     EXPECT_NEAR(untouched.mean, 128.0, 0.01);
+}
+
+// The opening shows the shells from outside, turning in a dark void: most of the picture is
+// near black around them, not a wash of the shells' insides.
+TEST_F(TwirlSceneTest, OpeningShowsTheShellsInAVoid) {
+    auto scene = loadedScene();
+    for (const double t : {4.0, 8.0, 12.0}) {
+        SCOPED_TRACE(t);
+        jumpTo(*scene, t - 1.5);
+        for (int k = 0; k < 3; ++k) {
+            renderOver(*scene, 0.5);
+        }
+        const Frame f = frame();
+        EXPECT_GT(scenetest::blackShare(f), 0.35);
+        EXPECT_GT(scenetest::busyShare(f), 0.1) << "the shells show";
+    }
 }
 
 // On the capture's step: on a long one the rope drifts off screen (node 0 at x -110 instead of

@@ -54,8 +54,13 @@ Bytes writeSingleObject(const MeshBuild& mesh, const std::string& name) {
 
 MeshBuild twirlShell() {
     // Seven bands wound round a sphere from near one pole to near the other, each turning 1.4
-    // times about z on the way, with gaps between them; the radius swells from about 4 to 6 along
-    // each band and the poles stay open. Faces band by band, each from the -z end to the +z end.
+    // times about z on the way, with gaps between them; the radius swells between about 1.7 and
+    // 3.3 along each band and the poles stay open. Faces band by band, each from the -z end to
+    // the +z end. The scene draws the shell at up to 1.9 times this size while its camera pulls
+    // out from the centre to about 6.9 at 3 s and 9.2 at 8 s: at 3.3 the outermost shell stays
+    // inside the camera's orbit from about 2.5 s on, so the opening shows the shells from outside,
+    // turning in the dark, instead of a wash of their insides. The helix traces walk the scatter
+    // on this shell and scale it by 1.68, so they wind just outside the outer shell.
     constexpr int kBands = 7;
     constexpr int kAlong = 40;
     constexpr int kAcross = 6;
@@ -67,9 +72,9 @@ MeshBuild twirlShell() {
         appendTwoSidedGrid(mesh, kAlong, kAcross, word, word << 1, [&](float u, float v) {
             const float polar = kPi * (0.1f + 0.8f * u); // from -z round to +z
             const float azimuth = start + 1.4f * 2.0f * kPi * u + kBandWidth * v;
-            const float radius = 5.0f +
-                                 1.0f * std::sin(3.0f * azimuth + 4.0f * polar) * (1.0f - u) +
-                                 0.8f * std::cos(2.0f * kPi * u + band);
+            const float radius = 2.5f +
+                                 0.45f * std::sin(3.0f * azimuth + 4.0f * polar) * (1.0f - u) +
+                                 0.35f * std::cos(2.0f * kPi * u + band);
             return Vec3{radius * std::sin(polar) * std::cos(azimuth),
                         radius * std::sin(polar) * std::sin(azimuth), -radius * std::cos(polar)};
         });
