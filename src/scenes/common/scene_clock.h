@@ -63,6 +63,20 @@ struct SceneClockRule {
     bool auxAtAdvance = false; // writes localTime into the shared inputs' aux on the advance
 };
 
+// A scene of the hand-over chain: active once startFlag is up (at once without one), sets
+// handOverFlag once its clock passes handOverTime and draws until the clock exceeds endTime.
+constexpr SceneClockRule chainedSceneClock(const bool* startFlag, bool* handOverFlag,
+                                           double handOverTime, double endTime,
+                                           ScenePacing pacing) {
+    SceneClockRule rule;
+    rule.startFlag = startFlag;
+    rule.handOverFlag = handOverFlag;
+    rule.handOverTime = handOverTime;
+    rule.endTime = endTime;
+    rule.pacing = pacing;
+    return rule;
+}
+
 // The values load leaves.
 void startSceneClock(SceneClock& clock, const SceneClockRule& rule);
 

@@ -68,13 +68,9 @@ void islandActivePacingInPlace(double t, double& step) {
 // Starts with logoDone, hands over at 59.6 s and draws until 63.85 s. The scene draws with its
 // own inputs copy, which also carries its aux.
 constexpr SceneClockRule kIslandClock = [] {
-    SceneClockRule rule;
-    rule.startFlag = &logoDone;
-    rule.handOverFlag = &islandDone;
-    rule.handOverTime = kIslandHandOverTime;
-    rule.endTime = kIslandEndTime;
+    SceneClockRule rule = chainedSceneClock(&logoDone, &islandDone, kIslandHandOverTime,
+                                            kIslandEndTime, islandActivePacingInPlace);
     rule.waitingPacing = islandPacingInPlace;
-    rule.pacing = islandActivePacingInPlace;
     rule.inputsCopy = InputsCopy::UntilOver;
     rule.sharedInputs = SharedInputs::OwnCopy;
     rule.auxAtAdvance = true;

@@ -27,11 +27,9 @@ namespace {
 
 // Active from the first frame; hands over at 40.1 s and stops drawing once past 49 s.
 constexpr SceneClockRule kLogoClock = [] {
-    SceneClockRule rule;
+    SceneClockRule rule =
+        chainedSceneClock(nullptr, &logoDone, kLogoHandOverTime, kLogoEndTime, nullptr);
     rule.start = {0.0, kLogoStartTime, 0};
-    rule.handOverFlag = &logoDone;
-    rule.handOverTime = kLogoHandOverTime;
-    rule.endTime = kLogoEndTime;
     rule.sharedInputs = SharedInputs::OwnCopy;
     return rule;
 }();

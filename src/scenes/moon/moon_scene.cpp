@@ -44,12 +44,9 @@ void moonPacingInPlace(double t, double& step) {
 
 // Starts with islandDone and hands over at 61.2 s, which also ends it.
 constexpr SceneClockRule kMoonClock = [] {
-    SceneClockRule rule;
-    rule.startFlag = &islandDone;
-    rule.handOverFlag = &moonDone;
-    rule.handOverTime = kMoonHandOverTime;
+    SceneClockRule rule =
+        chainedSceneClock(&islandDone, &moonDone, kMoonHandOverTime, kNeverEnds, moonPacingInPlace);
     rule.endsAtHandOver = true;
-    rule.pacing = moonPacingInPlace;
     rule.clampAtZero = true;
     rule.inputsCopy = InputsCopy::EveryFrame;
     return rule;

@@ -289,13 +289,11 @@ bool endFadeComplete(double t) {
 // Starts with its clock at -3 s in the frame after waterDone (it is rendered before the water
 // scene) and ends the presentation once the end fade is complete.
 constexpr SceneClockRule kSharkClock = [] {
-    SceneClockRule rule;
+    SceneClockRule rule =
+        chainedSceneClock(&waterDone, &demoEnded, kNeverEnds, kNeverEnds, sharkPacingInPlace);
     rule.start = {kSharkStartTime, kSharkStartTime, -1};
-    rule.startFlag = &waterDone;
-    rule.handOverFlag = &demoEnded;
     rule.pastHandOver = endFadeComplete;
     rule.endsAtHandOver = true;
-    rule.pacing = sharkPacingInPlace;
     return rule;
 }();
 

@@ -224,12 +224,8 @@ namespace {
 
 // Starts with moonDone, hands over at 81.35 s and draws until 87.8 s.
 constexpr SceneClockRule kTwirlClock = [] {
-    SceneClockRule rule;
-    rule.startFlag = &moonDone;
-    rule.handOverFlag = &twirlDone;
-    rule.handOverTime = kTwirlHandOverTime;
-    rule.endTime = kTwirlEndTime;
-    rule.pacing = twirlPacingInPlace;
+    SceneClockRule rule = chainedSceneClock(&moonDone, &twirlDone, kTwirlHandOverTime,
+                                            kTwirlEndTime, twirlPacingInPlace);
     rule.clampAtZero = true;
     return rule;
 }();

@@ -136,12 +136,8 @@ void drawFlickerPicture(DemoContext& ctx, double t) {
 
 // Starts with twirlDone, hands over at 88 s and draws until 92 s.
 constexpr SceneClockRule kWaterClock = [] {
-    SceneClockRule rule;
-    rule.startFlag = &twirlDone;
-    rule.handOverFlag = &waterDone;
-    rule.handOverTime = kWaterHandOverTime;
-    rule.endTime = kWaterEndTime;
-    rule.pacing = waterPacingInPlace;
+    SceneClockRule rule = chainedSceneClock(&twirlDone, &waterDone, kWaterHandOverTime,
+                                            kWaterEndTime, waterPacingInPlace);
     rule.auxAtAdvance = true;
     return rule;
 }();
