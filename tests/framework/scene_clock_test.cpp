@@ -95,7 +95,7 @@ TEST(SceneClock, WaitingActiveAndOverFramesFollowTheRule) {
 
         EXPECT_EQ(frameWith(clock, rule, 5.0, &drew), 0.4) << "a scene that is over leaves it";
         EXPECT_FALSE(drew);
-        EXPECT_EQ(clock.localTime, 2.4);
+        EXPECT_DOUBLE_EQ(clock.localTime, 2.4);
         EXPECT_EQ(clock.frameCount, 2);
         EXPECT_EQ(clock.inputs.lookX, c.copiedWhenOver ? 5.0 : 4.0);
     }
