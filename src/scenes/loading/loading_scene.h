@@ -27,7 +27,8 @@ enum LoadingSlot : int32_t {
 // counts renders from 0.
 class LoadingScene : public Scene, public SceneClock {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    // The loading clock is its localTime alone: a time set here is where the next step adds on.
+    void setTime(const double& t) override { localTime = clockSum = t; }
     // `amount` is the load-progress amount, not a frame step: the clock advances by 0.3 x it.
     void render(double* amount, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* inputs) override;
