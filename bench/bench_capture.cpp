@@ -1,4 +1,4 @@
-// Capture throughput: the same frames rendered with and without capture into PNG files.
+// Capture throughput: the same frames rendered with and without capture.
 //
 // Stand-in mode: the frame stands in for a presentation frame: lit geometry, a full-screen
 // textured layer and a film-grain overlay that changes every frame (grain is the hardest content
@@ -8,15 +8,22 @@
 //
 // Presentation mode: the presentation itself, from the build's run directory, on the capture's
 // fixed step. Two child processes start from the same state and render the same frames from
-// presentation second T on, one of them also capturing them; loading is not timed.
+// presentation second T on (default: the start, or the scene's start), one of them also
+// capturing them, as PNG frames or with --video into an MP4 file; loading and the frames before
+// T are not timed. --scene NAME plays one scene alone, as the program's --scene does. Prints
+// milliseconds per frame for drawing, reading back, waiting for the writer, the writer and the
+// encoder, and how much of the capture's work ran while the renderer drew.
 //
-//   SDL_VIDEODRIVER=offscreen build/bench/bench_capture presentation [frames] [T]
+//   SDL_VIDEODRIVER=offscreen build/bench/bench_capture presentation [frames] [T] [--scene NAME]
+//                                                       [--video]
 #include "app/gl_window.h"
 #include "app/settings.h"
 #include "audio/music_player.h"
 #include "driver/capture.h"
 #include "driver/capture_run.h"
 #include "driver/frame_driver.h"
+#include "framework/scene_schedule.h"
+#include "framework/scene_table.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -142,10 +149,26 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One presentation frame on the fixed step, read back and queued when capturing.
-bool presentationFrame(CaptureSink* sink) {
+// Where a presentation frame's time goes, per frame over the timed frames.
+struct FrameCost {
+    double wall = -1;      // seconds per frame
+    double cpu = -1;       // processor seconds per frame of this process (every thread)
+    double draw = 0;       // the renderer drawing the frame, up to the last pixel (glFinish)
+    double readBack = 0;   // copying the finished frame out of GL
+    double handOff = 0;    // waiting for room in the writer's queue
+    double writerCpu = 0;  // the writer thread's processor time (PNG encoding or pipe writes)
+    double encoderCpu = 0; // ffmpeg's processor time (video only)
+    double bytes = 0;      // bytes written per frame
+};
+
+// One presentation frame on the fixed step, read back and queued when capturing. `draw` adds
+// the time the frame took to draw: read-back and the rest are timed by the capture itself.
+bool presentationFrame(CaptureSink* sink, double& draw) {
     captureBeforeFrame(presentationTime);
+    const double start = seconds();
     runFrame();
+    glFinish(); // what the read-back waits for anyway
+    draw += seconds() - start;
     if (sink != nullptr) {
         std::string error;
         if (captureAfterFrame(*sink, presentationTime, kWidth, kHeight, error) ==
@@ -153,29 +176,46 @@ bool presentationFrame(CaptureSink* sink) {
             std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
             return false;
         }
-    } else {
-        glFinish(); // what the read-back waits for anyway
     }
     platformSwapBuffers(glWindow());
     return true;
 }
 
-struct FrameCost {
-    double wall = -1; // seconds per frame
-    double cpu = -1;  // processor seconds per frame
+uintmax_t bytesIn(const std::filesystem::path& folder) {
+    uintmax_t bytes = 0;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+        bytes += entry.file_size();
+    }
+    return bytes;
+}
+
+struct PresentationRun {
+    int frames = 120;
+    double from = -1;     // presentation second of the first timed frame; -1: the scene's start
+    bool preview = false; // one scene alone, as --scene NAME plays it
+    SceneId scene = SceneId::Logo;
+    bool video = false; // capture into an MP4 file instead of PNG frames
 };
 
-// Cost per frame over `frames` frames from presentation second `from`; negative on failure.
-FrameCost timePresentation(bool capture, int frames, double from, const std::string& folder) {
+// Cost per frame over `run.frames` frames from presentation second `run.from`; negative wall on
+// failure. The frames before `from` are drawn first and not timed.
+FrameCost timePresentation(bool capture, const PresentationRun& run,
+                           const std::filesystem::path& folder) {
     const FrameCost failed;
     if (::chdir(TV_RUN_DIR) != 0) {
         return failed;
     }
     applyReleaseOverride(demoSettings);
+    if (run.preview) {
+        demoSettings.runMode = kPreviewRunMode;
+        demoSettings.previewScene = run.scene;
+    }
     demoSettings.musicEnabled = std::filesystem::exists(kMusicFile);
     CaptureOptions options;
-    options.path = folder + "/";
-    options.from = from;
+    std::filesystem::create_directories(folder);
+    options.path = run.video ? (folder / "bench.mp4").string() : folder.string() + "/";
+    options.from = run.from;
     CaptureSink sink;
     std::string error;
     if (capture) {
@@ -192,35 +232,44 @@ FrameCost timePresentation(bool capture, int frames, double from, const std::str
         return failed;
     }
     CaptureSink* target = capture ? &sink : nullptr;
+    double draw = 0;
     // Up to the frame before `from`: the timed frames are the ones a capture from there writes.
-    while (presentationTime + 1.5 / options.fps < from) {
-        if (!presentationFrame(target)) {
+    while (presentationTime + 1.5 / options.fps < run.from) {
+        if (!presentationFrame(target, draw)) {
             return failed;
         }
     }
+    draw = 0;
     const double start = seconds();
     const double startCpu = processSeconds();
-    for (int i = 0; i < frames; ++i) {
-        if (!presentationFrame(target)) {
+    for (int i = 0; i < run.frames; ++i) {
+        if (!presentationFrame(target, draw)) {
             return failed;
         }
     }
     if (capture) {
         activeCapture = nullptr;
-        if (!captureFinish(sink, nullptr, 0, kMusicRate, error)) { // every frame on disk
+        if (!captureFinish(sink, nullptr, 0, kMusicRate, error)) { // every frame written
             std::fprintf(stderr, "bench_capture: %s\n", error.c_str());
             return failed;
         }
     }
+    const double frames = run.frames;
     FrameCost cost;
     cost.wall = (seconds() - start) / frames;
     cost.cpu = (processSeconds() - startCpu) / frames;
+    cost.draw = draw / frames;
+    cost.readBack = sink.times.readBack / frames;
+    cost.handOff = sink.times.handOff / frames;
+    cost.writerCpu = sink.times.writerCpu / frames;
+    cost.encoderCpu = sink.times.encoderCpu / frames;
+    cost.bytes = double(bytesIn(folder)) / frames;
     return cost;
 }
 
 // Runs timePresentation in a child process, so that both runs start from the same state.
-FrameCost timePresentationInChild(bool capture, int frames, double from,
-                                  const std::string& folder) {
+FrameCost timePresentationInChild(bool capture, const PresentationRun& run,
+                                  const std::filesystem::path& folder) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return FrameCost();
@@ -228,7 +277,7 @@ FrameCost timePresentationInChild(bool capture, int frames, double from,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        const FrameCost perFrame = timePresentation(capture, frames, from, folder);
+        const FrameCost perFrame = timePresentation(capture, run, folder);
         if (::write(fds[1], &perFrame, sizeof perFrame) != sizeof perFrame) {
             _exit(1);
         }
@@ -246,39 +295,93 @@ FrameCost timePresentationInChild(bool capture, int frames, double from,
     return perFrame;
 }
 
-int benchPresentation(int frames, double from) {
+void printLoad(const char* when) {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average %s: %.2f %.2f %.2f\n", when, load[0], load[1], load[2]);
+    }
+}
+
+int benchPresentation(const PresentationRun& run) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("tv_bench_capture_" + std::to_string(getpid()));
-    const FrameCost plain = timePresentationInChild(false, frames, from, folder.string());
-    const FrameCost captured = timePresentationInChild(true, frames, from, folder.string());
-    uintmax_t bytes = 0;
+    printLoad("before");
+    const FrameCost plain = timePresentationInChild(false, run, folder / "plain");
+    const FrameCost captured = timePresentationInChild(true, run, folder / "captured");
     std::error_code missing;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
-        bytes += entry.file_size();
-    }
     std::filesystem::remove_all(folder, missing);
     if (plain.wall <= 0 || captured.wall <= 0) {
         std::fprintf(stderr, "bench_capture: the presentation could not run\n");
         return 1;
     }
-    std::printf("presentation frames: %d from %.2f s at %dx%d\n", frames, from, kWidth, kHeight);
+    const char* kind = run.video ? "MP4" : "PNG";
+    std::printf("presentation frames: %d from %.2f s%s%s at %dx%d, captured as %s\n", run.frames,
+                run.from, run.preview ? ", scene " : "",
+                run.preview ? scheduleEntry(run.scene).name : "", kWidth, kHeight, kind);
     std::printf("render only:          %7.1f fps (%.2f ms/frame, %.2f ms processor)\n",
                 1 / plain.wall, plain.wall * 1e3, plain.cpu * 1e3);
-    std::printf(
-        "render + PNG capture: %7.1f fps (%.2f ms/frame, %.2f ms processor), %.0f KiB/frame\n",
-        1 / captured.wall, captured.wall * 1e3, captured.cpu * 1e3, double(bytes) / frames / 1024);
+    const double captureCpu = captured.cpu + captured.encoderCpu;
+    std::printf("render + %s capture: %7.1f fps (%.2f ms/frame, %.2f ms processor with the "
+                "encoder), %.0f KiB/frame\n",
+                kind, 1 / captured.wall, captured.wall * 1e3, captureCpu * 1e3,
+                captured.bytes / 1024);
+    std::printf("ms per frame: draw %.2f, read-back %.2f, waiting for the writer %.2f (the "
+                "renderer's thread); writer %.2f, encoder %.2f (processor)\n",
+                captured.draw * 1e3, captured.readBack * 1e3, captured.handOff * 1e3,
+                captured.writerCpu * 1e3, captured.encoderCpu * 1e3);
+    // Work the capture adds, against the wall-clock time it adds: what is left over ran while
+    // the renderer drew.
+    // (On a loaded machine the two runs scatter more than the capture adds; then the figure
+    // is the scatter's.)
+    const double work = captured.readBack + captured.writerCpu + captured.encoderCpu;
+    const double added = captured.wall - plain.wall;
+    const double hidden = std::clamp(work - added, 0.0, work);
+    std::printf("overlap: the capture's %.2f ms of work a frame add %.2f ms to the frame: %.2f ms "
+                "(%.0f %%) ran while the renderer drew\n",
+                work * 1e3, added * 1e3, hidden * 1e3, work > 0 ? hidden / work * 100 : 0.0);
     std::printf("capture costs %.1f %% more per frame (%.1f %% more processor time)\n",
-                (captured.wall / plain.wall - 1) * 100, (captured.cpu / plain.cpu - 1) * 100);
+                (captured.wall / plain.wall - 1) * 100, (captureCpu / plain.cpu - 1) * 100);
+    printLoad("after");
     return 0;
+}
+
+// presentation [frames] [T] [--scene NAME] [--video]
+int presentationMain(int argc, char** argv) {
+    PresentationRun run;
+    int positional = 0;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--scene" && i + 1 < argc) {
+            run.preview = true;
+            if (!sceneIdFromName(argv[++i], run.scene)) {
+                std::fprintf(stderr, "bench_capture: --scene needs one of %s\n",
+                             sceneNameList().c_str());
+                return 2;
+            }
+        } else if (arg == "--video") {
+            run.video = true;
+        } else if (positional == 0) {
+            run.frames = std::max(1, std::atoi(arg.c_str()));
+            ++positional;
+        } else if (positional == 1) {
+            run.from = std::max(0.0, std::atof(arg.c_str()));
+            ++positional;
+        } else {
+            std::fprintf(stderr, "bench_capture: unknown argument %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (run.from < 0) {
+        run.from = run.preview ? scheduleEntry(run.scene).firstActive : 0.0;
+    }
+    return benchPresentation(run);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "presentation") {
-        const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 120;
-        const double from = argc > 3 ? std::max(0.0, std::atof(argv[3])) : 0.0;
-        return benchPresentation(frames, from);
+        return presentationMain(argc, argv);
     }
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 120;
     const bool video = argc > 2 && std::string(argv[2]) == "mp4";

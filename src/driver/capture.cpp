@@ -14,14 +14,18 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +39,7 @@ namespace {
 constexpr double kTimeTolerance = 1e-6;
 // Frames waiting for the worker: enough to ride out a slow write, small enough to bound memory.
 constexpr size_t kQueueDepth = 3;
+constexpr int kEncoderPipeBytes = 1 << 20;
 constexpr double kProgressInterval = 0.25;   // seconds between updates on a terminal
 constexpr double kProgressLogInterval = 5.0; // seconds between lines into a log file
 
@@ -131,28 +136,20 @@ bool spawnProcess(const std::vector<std::string>& args, int* input, int& pid) {
     return true;
 }
 
-// Exit status of `pid`, or -1 when it did not exit normally.
-int waitProcess(int pid) {
+// Exit status of `pid`, or -1 when it did not exit normally. `cpuSeconds`, when given, receives
+// the processor time the process used.
+int waitProcess(int pid, double* cpuSeconds = nullptr) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
         if (errno != EINTR)
             return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
+    if (cpuSeconds) {
+        *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     }
-    return true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void putBigEndian32(std::vector<uint8_t>& out, uint32_t v) {
@@ -181,26 +178,62 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
     return writeWholeFile(path, bytes.data(), bytes.size(), error);
 }
 
-bool pipeFrameTopDown(int fd, const CaptureFrame& frame) {
-    const size_t rowBytes = size_t(frame.width) * 3;
-    for (int y = frame.height - 1; y >= 0; --y) {
-        if (!writeAll(fd, frame.rgb.data() + size_t(y) * rowBytes, rowBytes))
+// Writes `count` pieces in order, in as few calls as the system takes (a pipe may take part of
+// them at a time).
+bool writeAllPieces(int fd, iovec* pieces, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, pieces, int(std::min<size_t>(count, IOV_MAX)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
+        }
+        size_t left = size_t(n);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<uint8_t*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
     }
     return true;
+}
+
+// The encoder takes rows top-down; the frame holds them bottom-up. All rows go in one call rather
+// than one call per row.
+bool pipeFrameTopDown(int fd, const CaptureFrame& frame, std::vector<iovec>& rows) {
+    const size_t rowBytes = size_t(frame.width) * 3;
+    rows.resize(size_t(frame.height));
+    for (int y = 0; y < frame.height; ++y) {
+        rows[size_t(y)].iov_base =
+            const_cast<uint8_t*>(frame.rgb.data()) + size_t(frame.height - 1 - y) * rowBytes;
+        rows[size_t(y)].iov_len = rowBytes;
+    }
+    return writeAllPieces(fd, rows.data(), rows.size());
 }
 
 std::string describeErrno() {
     return std::strerror(errno);
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void writerLoop(CaptureSink* sink) {
     std::vector<uint8_t> png;
+    std::vector<iovec> rows;
     for (;;) {
         CaptureFrame frame;
         {
             std::unique_lock<std::mutex> guard(sink->lock);
             sink->changed.wait(guard, [&] { return sink->stopping || !sink->queue.empty(); });
+            sink->times.writerCpu = threadCpuSeconds();
             if (sink->queue.empty())
                 return;
             frame = std::move(sink->queue.front());
@@ -216,7 +249,7 @@ void writerLoop(CaptureSink* sink) {
             // Nothing after a failed frame is written: what is on disk stays a run of whole
             // frames from the first one.
         } else if (sink->toVideo) {
-            if (!pipeFrameTopDown(sink->encoderInput, frame))
+            if (!pipeFrameTopDown(sink->encoderInput, frame, rows))
                 failure = "ffmpeg stopped taking frames (" + describeErrno() + ")";
         } else {
             encodePng(frame.rgb.data(), frame.width, frame.height, png);
@@ -255,7 +288,7 @@ bool startEncoder(CaptureSink& sink, int width, int height, std::string& error) 
                                            "-c:v",
                                            "libx264",
                                            "-preset",
-                                           "veryfast",
+                                           "ultrafast",
                                            "-crf",
                                            "18",
                                            "-pix_fmt",
@@ -265,6 +298,9 @@ bool startEncoder(CaptureSink& sink, int width, int height, std::string& error) 
         error = "capture: cannot start ffmpeg (" + describeErrno() + ")";
         return false;
     }
+    // A pipe that holds most of a frame: the writer and ffmpeg take turns a few times a frame
+    // instead of every 64 KiB. Where the system refuses, the default pipe works as well.
+    ::fcntl(sink.encoderInput, F_SETPIPE_SZ, kEncoderPipeBytes);
     return true;
 }
 
@@ -286,7 +322,7 @@ bool stopEncoder(CaptureSink& sink) {
     }
     if (sink.encoderPid < 0)
         return true;
-    const int status = waitProcess(sink.encoderPid);
+    const int status = waitProcess(sink.encoderPid, &sink.times.encoderCpu);
     sink.encoderPid = -1;
     return status == 0;
 }
@@ -655,9 +691,11 @@ bool captureSubmitFrame(CaptureSink& sink, CaptureFrame&& frame, double t, std::
             return false;
     }
     frame.index = sink.framesWritten;
+    const double waitStart = wallSeconds();
     std::unique_lock<std::mutex> guard(sink.lock);
     sink.changed.wait(guard,
                       [&] { return sink.queue.size() < kQueueDepth || !sink.workerError.empty(); });
+    sink.times.handOff += wallSeconds() - waitStart;
     if (!sink.workerError.empty()) {
         error = "capture: " + sink.workerError;
         return false;
@@ -834,7 +872,9 @@ CaptureStep captureAfterFrame(CaptureSink& sink, double t, int width, int height
     }
     if (action == CaptureFrameAction::Read) {
         CaptureFrame frame = captureTakeBuffer(sink, width, height);
+        const double readStart = wallSeconds();
         readBackFrame(width, height, frame.rgb.data());
+        sink.times.readBack += wallSeconds() - readStart;
         if (!captureSubmitFrame(sink, std::move(frame), t, error))
             return CaptureStep::Failed;
         sink.frameVolumes.push_back(uint8_t(musicPlayer.volume.load()));

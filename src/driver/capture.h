@@ -46,6 +46,14 @@ struct CaptureFrame {
 // the 800 x 600 window. A disk this full would fail within the first frames.
 constexpr uint64_t kRoomForFirstFrames = 2ull * 800 * 600 * 3;
 
+// Where a capture's time went, in seconds over the whole run (for benchmarks and progress).
+struct CaptureTimes {
+    double readBack = 0.0;   // the renderer copying frames out of GL (after it finished drawing)
+    double handOff = 0.0;    // the renderer waiting for room in the writer's queue
+    double writerCpu = 0.0;  // the writer thread's processor time (PNG encoding, pipe writes)
+    double encoderCpu = 0.0; // ffmpeg's processor time while encoding, once it has ended
+};
+
 struct CaptureSink {
     CaptureOptions options;
     bool toVideo = false;
@@ -78,6 +86,7 @@ struct CaptureSink {
     std::vector<CaptureFrame> spare; // recycled buffers: no allocation per frame once running
     bool stopping = false;
     std::string workerError;
+    CaptureTimes times;
 
     CaptureSink() = default;
     CaptureSink(const CaptureSink&) = delete;

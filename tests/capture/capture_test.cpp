@@ -14,7 +14,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,7 +27,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <thread>
 
+#include <pthread.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -370,6 +376,100 @@ TEST_F(CaptureTest, VideoHoldsPictureAndTheMatchingAudio) {
         EXPECT_GT(meanVolumeDb(options.path, 0.0, 0.3), -25.0);
         EXPECT_FALSE(fs::exists(options.path + ".video.mkv"));
         EXPECT_FALSE(fs::exists(options.path + ".audio.wav"));
+    }
+}
+
+// Decoded pictures of a video, as packed RGB rows top-down, one vector per frame.
+std::vector<std::vector<uint8_t>> decodeVideo(const std::string& file, int width, int height) {
+    const std::string command =
+        "ffmpeg -v error -nostdin -i '" + file + "' -map 0:v:0 -f rawvideo -pix_fmt rgb24 -";
+    std::vector<std::vector<uint8_t>> frames;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        std::vector<uint8_t> frame(size_t(width) * height * 3);
+        while (std::fread(frame.data(), 1, frame.size(), p) == frame.size())
+            frames.push_back(frame);
+        pclose(p);
+    }
+    return frames;
+}
+
+void ignoreSignal(int) {}
+
+// A frame reaches the encoder whole, in order and top-down, even when a signal (a Ctrl-C the
+// capture handles, say) interrupts a write to its pipe part-way. Smooth gradients survive the
+// encoder within a few levels; a row out of place or a byte lost or repeated would not.
+TEST_F(CaptureTest, VideoFramesArriveWholeAndTopDown) {
+    if (!haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg/ffprobe not installed";
+    const int w = 800, h = 600, frames = 6;
+    auto gradient = [&](int n) {
+        std::vector<uint8_t> rgb(size_t(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+                p[0] = uint8_t(x * 255 / (w - 1));
+                p[1] = uint8_t(y * 255 / (h - 1)); // bottom-up: dark at the bottom
+                p[2] = uint8_t(n * 40);
+            }
+        return rgb;
+    };
+    CaptureOptions options;
+    options.fps = 10;
+    options.path = (dir / "gradient.mkv").string();
+    CaptureSink sink;
+    std::string error;
+    ASSERT_TRUE(captureOpen(sink, options, frames / 10.0, error)) << error;
+    // Signals keep landing on the writer while it feeds the encoder.
+    struct sigaction handler {
+    }, previous{};
+    handler.sa_handler = ignoreSignal;
+    handler.sa_flags = SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    sigaction(SIGUSR1, &handler, &previous);
+    std::atomic<bool> writing{true};
+    const pthread_t writer = sink.worker.native_handle();
+    std::thread interrupter([&] {
+        while (writing) {
+            pthread_kill(writer, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    bool submitted = true;
+    for (int n = 1; n <= frames && submitted; ++n) {
+        CaptureFrame frame = captureTakeBuffer(sink, w, h);
+        frame.rgb = gradient(n);
+        submitted = captureSubmitFrame(sink, std::move(frame), n / 10.0, error);
+    }
+    // Every frame is in the pipe once the next one has been taken; then the signals stop.
+    {
+        std::unique_lock<std::mutex> guard(sink.lock);
+        sink.changed.wait(guard, [&] { return sink.framesDone == sink.framesWritten; });
+    }
+    writing = false;
+    interrupter.join();
+    sigaction(SIGUSR1, &previous, nullptr);
+    ASSERT_TRUE(submitted) << error;
+    ASSERT_TRUE(captureFinish(sink, nullptr, 0, 44100, error)) << error;
+    EXPECT_GT(sink.times.encoderCpu, 0.0);
+
+    const std::vector<std::vector<uint8_t>> decoded = decodeVideo(options.path, w, h);
+    ASSERT_EQ(decoded.size(), size_t(frames));
+    const size_t row = size_t(w) * 3;
+    for (int n = 1; n <= frames; ++n) {
+        SCOPED_TRACE(n);
+        const std::vector<uint8_t> source = gradient(n);
+        const std::vector<uint8_t>& picture = decoded[size_t(n - 1)];
+        double difference = 0;
+        int worst = 0;
+        for (int y = 0; y < h; ++y)
+            for (size_t k = 0; k < row; ++k) {
+                const int d = std::abs(int(picture[size_t(y) * row + k]) -
+                                       int(source[size_t(h - 1 - y) * row + k]));
+                difference += d;
+                worst = std::max(worst, d);
+            }
+        EXPECT_LT(difference / double(source.size()), 2.0);
+        EXPECT_LE(worst, 12);
     }
 }
 

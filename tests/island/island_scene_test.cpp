@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,27 +55,26 @@ TEST(IslandSpectrum, SmoothingReadsAndWritesOnlyTheBins) {
     EXPECT_GT(bins[511], 0.6f);
 }
 
-TEST(IslandWater, DropsStampInsideTheGrid) {
-    // The drop rows and columns come from 250 r + 5 for r in [0, 1]; the radius-4 stamp reaches
-    // three cells out, so no centre may pass 252.
-    for (const double r : {0.0, 0.5, 0.988, 0.99, 1.0}) {
-        const int32_t cell = islandDropCell(r);
-        EXPECT_GE(cell, 3) << r;
-        EXPECT_LE(cell, 252) << r;
+TEST(IslandWater, DropsFallOnRowsAndColumns5To255) {
+    // truncate(250 r + 5) for r in [0, 1], up to the last row and column.
+    const std::pair<double, int32_t> cells[] = {{0.0, 5},      {0.5, 130},    {0.9881, 252},
+                                                {0.9921, 253}, {0.9961, 254}, {1.0, 255}};
+    for (const auto& [r, cell] : cells) {
+        EXPECT_EQ(islandDropCell(r), cell) << r;
     }
-    EXPECT_EQ(islandDropCell(0.0), 5);
-    EXPECT_EQ(islandDropCell(0.5), 130);
 
-    // A drop at the last cell stamps nothing into the row after a wrapped row end.
+    // A drop near the far edges: the stamp's columns past a row's end go on at the next row's
+    // start, and nothing is written past the grid's last cell.
     RippleSurface surface(256, 256, 0.03);
-    const int32_t last = islandDropCell(1.0);
-    surface.drop(last, last, 4, 1.0);
+    surface.drop(254, 200, 4, 1.0);
     const std::vector<double>& h = surface.buffers[surface.current];
-    EXPECT_EQ(h[last + last * 256], 1.0);
-    EXPECT_EQ(h[(last + 3) + last * 256], 0.3);
-    for (int32_t column = 0; column < 4; ++column) {
-        EXPECT_EQ(h[column + (last + 1) * 256], 0.0) << "wrapped into the next row";
-    }
+    EXPECT_EQ(h[255 + 200 * 256], 0.8);
+    EXPECT_EQ(h[0 + 201 * 256], 0.5) << "two columns on: the next row's first cell";
+    EXPECT_EQ(h[1 + 201 * 256], 0.3);
+    RippleSurface corner(256, 256, 0.03);
+    corner.drop(255, 255, 4, 1.0);
+    EXPECT_EQ(corner.buffers[corner.current].size(), 256u * 256u);
+    EXPECT_EQ(corner.buffers[corner.current][255 + 255 * 256], 1.0);
 }
 
 TEST(IslandEffects, ParametersFollowTheScene) {

@@ -234,6 +234,7 @@ void drawSawsAndWater(IslandFrame& f) {
                            sceneCamera(ctx), ctx.lightCamera, ctx.meshAnimationTime);
     }
     resetObjectBasis(ctx);
+    itemEnded("saws");
 
     if (t > 54.0) {
         ctx.objectOffset = Vector3(14.4f, -10.0f, -10.0f);
@@ -484,6 +485,8 @@ void drawIslandLayers(DemoContext& ctx) {
         return;
     }
     IslandFrame f{ctx, *scene, scene->localTime, ctx.sceneStep};
+    // The pass's own clear and set-up end here, apart from the first layer.
+    itemEnded("pass clear");
     if (f.t < 0.15) {
         glClear(GL_COLOR_BUFFER_BIT);
         return;
@@ -502,7 +505,7 @@ void drawIslandLayers(DemoContext& ctx) {
     drawFans(f, parameters);
     itemEnded("fans");
     drawSawsAndWater(f);
-    itemEnded("saws, water");
+    itemEnded("water quad");
     drawSawEdges(f);
     itemEnded("saw edges");
     spawnAndStreakSparks(f);
@@ -524,6 +527,7 @@ void drawIslandLayers(DemoContext& ctx) {
     drawAnchorVines(f);
     itemEnded("vines");
     drawIslandOverlay(f);
+    itemEnded("overlay");
 
     // Layer 19: the state the pass expects back.
     glDepthMask(GL_TRUE);

@@ -12,6 +12,7 @@
 #include "render/composite.h"
 #include "render/effects.h"
 #include "render/passes.h"
+#include "render/pipeline_savings.h"
 #include "render/post_effects.h"
 #include "render/primitives.h"
 #include "render/render_target.h"
@@ -194,10 +195,9 @@ void setIslandCamera(DemoContext& ctx, double t) {
 }
 
 int32_t islandDropCell(double r) {
-    // Drops fall on rows and columns 5 .. 255; the radius-4 stamp reaches three cells out, so
-    // centres past 252 would stamp beyond the last row or wrap a row's end into the next row.
-    constexpr int32_t kLastCentre = kRippleSize - 4;
-    return std::min(static_cast<int32_t>(250.0 * r + 5.0), kLastCentre);
+    // Drops fall on rows and columns 5 .. 255. Near the far edges the stamp runs past the grid:
+    // the drop skips cells beyond its end, and a column past a row's end is the next row's start.
+    return static_cast<int32_t>(250.0 * r + 5.0);
 }
 
 void smoothIslandSpectrum(float* spectrum, int32_t bins) {
@@ -418,6 +418,7 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
             wavyStrip(512, inputs.spectrum, 30, 198, 1.2 * f, 150);
         }
     }
+    itemEnded(z > 0.0 ? "zoom blur" : "spectrum strips");
 
     const double lift = f + 1.0;
     seedRandom(seedFromValue(t * 100000.0));

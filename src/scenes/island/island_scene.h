@@ -122,8 +122,8 @@ Spline islandSpiral(const Spline& path, double u);
 
 // The scene camera by window of local time t (eye, target, up), into ctx.
 void setIslandCamera(DemoContext& ctx, double t);
-// The drop cell for a random draw: truncate(250 r + 5), kept where the whole radius-4 stamp lies
-// inside the 256 x 256 grid.
+// The drop cell for a random draw: truncate(250 r + 5), 5 .. 255 (a drop's stamp may run past the
+// grid's far edges: see RippleSurface::drop).
 int32_t islandDropCell(double r);
 // The composite's in-place smoothing of the spectrum with the 7-tap kernel; taps beyond the first
 // and last bin read the edge bin.

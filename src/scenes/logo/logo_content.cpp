@@ -73,9 +73,24 @@ void setContentState(DemoContext& ctx) {
     glLoadIdentity();
 }
 
-// The travelling camera, blended into the climb camera from 17 s, and the turn of the whole
-// content about z.
+double climbWeight(double t) {
+    return easePulse(clamp01((t - 17.0) * 0.032), 3.0);
+}
+
+// The camera of setLogoContentCamera, applied, and the turn of the whole content about z.
 void placeCamera(DemoContext& ctx, double t) {
+    setLogoContentCamera(ctx, t);
+    applyCamera(ctx);
+    const double w = climbWeight(t);
+    const double m = std::max(t - 38.0, 0.0);
+    const double turn = 70.0 * easePulse(clamp01((t - 32.0) * 0.13), 1.0) + m * m + (t - 18.0) -
+                        4.0 * (1.0 - w) * t;
+    glRotatef(static_cast<float>(turn), 0.0f, 0.0f, 1.0f);
+}
+
+} // namespace
+
+void setLogoContentCamera(DemoContext& ctx, double t) {
     const double a = (3.5 * easePulse(clamp01((t - 7.0) * 0.08), 1.0) - 2.5) * (0.06 * t - 1.0);
     const double b = (1.2 * easePulse(clamp01((t - 10.0) * 0.07), 1.0) - 0.25) * (0.06 * t - 3.0);
     const double rise = 0.04 * std::max(t - 23.0, 0.0);
@@ -96,7 +111,7 @@ void placeCamera(DemoContext& ctx, double t) {
                                       static_cast<float>(1.0 / (0.3 * d + 1.0) + 1.04)),
                               Vector3(0.0f, static_cast<float>(0.2 * d - 1.4 - lift), -0.4f),
                               Vector3(0.0f, 0.0f, 1.0f)};
-    const double w = easePulse(clamp01((t - 17.0) * 0.032), 3.0);
+    const double w = climbWeight(t);
     // With weight 0 the blend is the travelling camera exactly; skipping it also keeps the
     // climb camera's pole (near t = 14.67, where its eye height is infinite) out of the result.
     if (w > 0.0) {
@@ -107,12 +122,13 @@ void placeCamera(DemoContext& ctx, double t) {
         ctx.cameraTarget = blended[1];
         ctx.cameraUp = blended[2];
     }
-    applyCamera(ctx);
-    const double m = std::max(t - 38.0, 0.0);
-    const double turn = 70.0 * easePulse(clamp01((t - 32.0) * 0.13), 1.0) + m * m + (t - 18.0) -
-                        4.0 * (1.0 - w) * t;
-    glRotatef(static_cast<float>(turn), 0.0f, 0.0f, 1.0f);
 }
+
+double logoFovAdjust(double t) {
+    return 30.0 - 30.0 * easePulse(clamp01(0.031 * t), 1.0);
+}
+
+namespace {
 
 void texturedUnitQuad() {
     glBegin(GL_QUADS);

@@ -214,7 +214,7 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
         glEnable(GL_SCISSOR_TEST);
     }
 
-    ctx.fovAdjust = 30.0 - 30.0 * easePulse(clamp01(0.031 * t), 1.0);
+    ctx.fovAdjust = logoFovAdjust(t);
     const CameraRecord camera = sceneCamera(ctx);
     renderShadowedScene(ctx, target, nullptr, drawLogoScene, 0, 32, 0, camera, camera,
                         slot(kLogoScreenCopy));
@@ -227,17 +227,20 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     disableProfiles(ctx);
     lookAtWindowOverlay();
     composeCopyAndGlow(*this, ctx, t, g);
-    itemEnded("copy, glows, strip");
+    itemEnded("spectrum strip");
     composeLogo(*this, ctx, t);
+    itemEnded("logo");
     fadeFromBlack(t);
-    itemEnded("logo, fade");
+    itemEnded("fade");
     glPopMatrix();
 
     seedRandom(seedFromValue(t * 100000.0));
     const double v = easePulse(clamp01((t - 33.0) * 0.3), 2.0);
     drawGrain(0.2 - 2.0 * v, ctx);
+    itemEnded("grain");
     glDisable(GL_SCISSOR_TEST);
     drawLetterboxBars(1.5 * v - 0.2);
+    itemEnded("bars");
     frame->aux = t;
     glFlush();
 }

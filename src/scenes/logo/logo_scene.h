@@ -59,5 +59,10 @@ extern LogoScene* activeLogoScene;
 
 // The scene's 3D content, drawn into the offscreen buffer as the receiver callback of the pass.
 void drawLogoScene(DemoContext& ctx);
+// The content pass's camera at local time t (eye, target, up into ctx): the travelling camera,
+// blended into the climb camera from 17 s. The content's turn about z comes on top of it.
+void setLogoContentCamera(DemoContext& ctx, double t);
+// The offscreen view's widening at local time t: 105 degrees at the start, 75 from 32.3 s.
+double logoFovAdjust(double t);
 
 Scene* makeLogoScene();

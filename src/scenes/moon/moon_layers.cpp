@@ -31,7 +31,6 @@ constexpr float kShardReach = 6.0f;
 // Birds and roses.
 constexpr double kBirdSize = 0.6;
 constexpr double kRoseSize = 0.35;
-constexpr double kRoseShadeSize = 0.5;
 constexpr float kRoseDrop = 1.57f;
 // The threads' barbed wire reads as dull steel against the night.
 constexpr float kThreadGrey[4] = {0.45f, 0.45f, 0.5f, 1.0f};
@@ -207,34 +206,22 @@ void drawBirds(DemoContext& ctx, const Vector3& foot, double t) {
     }
 }
 
-// A rose hangs under each thread's end in the last act, fading in from 55 s and out at 60.2 s.
+// A rose hangs under each thread's end in the last act, fading in from 55 s and out at 60.2 s,
+// in the sprites' blend and alpha test.
 void drawRose(DemoContext& ctx, const Vector3& end, double t) {
     if (!(t > kLastActTime)) {
         return;
     }
     const double grey =
         easePulse(clamp01((t - 55.0) * 0.12), 1.0) - easePulse(clamp01((t - 60.2) * 0.8), 1.0);
-    if (!(grey > 0.0)) {
-        return;
-    }
     glEnable(GL_TEXTURE_2D);
     colour3(grey, grey, grey);
+    bindTexture(ctx, kMoonRose);
     const double angle = 0.0;
     glPushMatrix();
     glTranslatef(end.x, end.y - kRoseDrop, end.z);
-    glPushMatrix();
-    // The orange light behind would wash an added rose out: a soft dark spot (the round glow,
-    // taken away as the birds are) goes under it first.
-    bindTexture(ctx, kMoonBlob);
-    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
-    drawBillboard(&angle, &kRoseShadeSize, &kRoseShadeSize);
-    glPopMatrix();
-    // Added, so that the picture's black ground leaves no square.
-    bindTexture(ctx, kMoonRose);
-    glBlendFunc(GL_ONE, GL_ONE);
     drawBillboard(&angle, &kRoseSize, &kRoseSize);
     glPopMatrix();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 // 10. The fourteen threads, the birds and the roses.
@@ -403,6 +390,8 @@ void drawWater(DemoContext& ctx, double t) {
 void drawMoonLayers(MoonScene& scene, DemoContext& ctx) {
     const double t = scene.localTime;
     scene.moonOffset = moonOffsetAt(t);
+    // The pass's own clear and set-up end here, apart from the house.
+    itemEnded("pass clear");
     beginLayers(ctx);
     drawHouse(ctx, t);
     itemEnded("house");

@@ -140,9 +140,9 @@ void stepThreads(MoonScene& scene, double t) {
     }
 }
 
-// The view rises from beside the house towards the moon, slides back, swings about the house
-// after 45 s and finally dollies along -z towards a rose.
-void placeCamera(DemoContext& ctx, double t) {
+} // namespace
+
+void setMoonCamera(DemoContext& ctx, double t) {
     const double lateRise = 0.25 * std::max(0.0, t - 7.0);
     const double a = 0.1 * t + lateRise * lateRise;
     const double climb = 0.55 * std::max(0.0, t - 8.0);
@@ -176,6 +176,12 @@ void placeCamera(DemoContext& ctx, double t) {
                                     1.0, 0.0));
     }
 }
+
+double moonFovAdjust(double t) {
+    return 50.0 - 30.0 * easePulse(clamp01((t - 37.0) * 0.1), 3.0);
+}
+
+namespace {
 
 void drawMoonReceiver(DemoContext& ctx) {
     if (activeMoonScene != nullptr) {
@@ -282,9 +288,9 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glPushMatrix();
 
-    placeCamera(ctx, t);
+    setMoonCamera(ctx, t);
     setShiftedLightCamera(ctx);
-    ctx.fovAdjust = 50.0 - 30.0 * easePulse(clamp01((t - 37.0) * 0.1), 3.0);
+    ctx.fovAdjust = moonFovAdjust(t);
     const CameraRecord camera = sceneCamera(ctx);
     renderShadowedScene(ctx, target, nullptr, drawMoonReceiver, 0, 32, 0, camera, camera,
                         kMoonScreenCopy);

@@ -94,5 +94,11 @@ extern MoonScene* activeMoonScene;
 void drawMoonLayers(MoonScene& scene, DemoContext& ctx);
 // The moon's height this frame: (1, max(0, 0.5 (t - 36)) - 4, 0).
 Vector3 moonOffsetAt(double t);
+// The scene camera at local time t (eye, target, up into ctx): the view rises from beside the
+// house towards the moon, slides back, swings about the house after 45 s and finally dollies
+// along -z towards a rose.
+void setMoonCamera(DemoContext& ctx, double t);
+// The offscreen view's widening at local time t: 125 degrees until 37 s, narrowing to 95.
+double moonFovAdjust(double t);
 
 Scene* makeMoonScene();
