@@ -34,12 +34,14 @@ constexpr int kLowerBarInBandHigh = 130;
 
 TEST(LogoClock, HandsOverAtFortySixSecondsOnASixtyFpsStep) {
     LogoScene scene;
-    scene.clockSum = kLogoStartTime;
+    scene.startClock();
     logoDone = false;
+    FrameInputs inputs;
     int frame = 0;
     while (!logoDone && frame < 100000) {
         ++frame;
-        scene.advanceClock(1.0 / 60.0);
+        double step = 1.0 / 60.0;
+        scene.advanceClock(&step, demoContext, &inputs);
     }
     EXPECT_NEAR(frame / 60.0, 46.0, 0.05);
     EXPECT_GT(scene.localTime, kLogoHandOverTime);

@@ -58,6 +58,26 @@ double islandBrake(double t) {
     return b;
 }
 
+// The pacing of active frames only, after islandPacingInPlace.
+void islandActivePacingInPlace(double t, double& step) {
+    if (t > 54.0) {
+        step *= 1.02;
+    }
+    step *= islandBrake(t);
+}
+
+// Starts with logoDone, hands over at 59.6 s and draws until 63.85 s. The scene draws with its
+// own inputs copy, which also carries its aux.
+constexpr SceneClockRule kIslandClock = [] {
+    SceneClockRule rule = chainedSceneClock(&logoDone, &islandDone, kIslandHandOverTime,
+                                            kIslandEndTime, islandActivePacingInPlace);
+    rule.waitingPacing = islandPacingInPlace;
+    rule.inputsCopy = InputsCopy::UntilOver;
+    rule.sharedInputs = SharedInputs::OwnCopy;
+    rule.auxAtAdvance = true;
+    return rule;
+}();
+
 double pos(double x) {
     return std::max(0.0, x);
 }
@@ -191,13 +211,8 @@ void smoothIslandSpectrum(float* spectrum, int32_t bins) {
 
 // ---- the scene --------------------------------------------------------------------------------
 
-IslandScene::IslandScene() : sparksA(kIslandSparkRecords), sparksB(kIslandSparkRecords) {}
-
-void IslandScene::startClock() {
-    localTime = 0.0;
-    clockSum = 0.0;
-    frameCount = -1;
-}
+IslandScene::IslandScene()
+    : ClockedScene(kIslandClock), sparksA(kIslandSparkRecords), sparksB(kIslandSparkRecords) {}
 
 void IslandScene::load(DemoContext& ctx) {
     startClock();
@@ -252,40 +267,18 @@ void IslandScene::load(DemoContext& ctx) {
     growIslandPaths(ctx, *this);
 }
 
-bool IslandScene::advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame) {
-    const double t = localTime;
-    if (t > kIslandEndTime) {
-        return false;
-    }
-    islandPacingInPlace(t, *timeStep);
-    inputs = *frame;
-    if (!logoDone) {
-        return false;
-    }
-    if (t > 54.0) {
-        *timeStep *= 1.02;
-    }
-    *timeStep *= islandBrake(t);
-    clockSum += *timeStep;
-    localTime = clockSum;
-    if (localTime > kIslandHandOverTime) {
-        islandDone = true;
-    }
-    inputs.aux = localTime;
-    ctx.currentInputs = &inputs;
-    ctx.sceneStep = *timeStep;
-    frameCount += 1;
-    return true;
-}
-
 void IslandScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                          FrameInputs* frame) {
-    if (!advanceClock(timeStep, ctx, frame) || ctx.clockOnly) {
+    if (!advanceClock(timeStep, ctx, frame)) {
+        return;
+    }
+    ctx.sceneStep = *timeStep;
+    if (ctx.clockOnly) {
         return;
     }
     const double t = localTime;
     const double step = *timeStep;
-    activeIslandScene = this;
+    const ActiveSceneScope<IslandScene> active(activeIslandScene, *this);
     ctx.nearPlane = 0.01;
     ctx.farPlane = 50.0;
     restoreWindowProjection(ctx, target);
@@ -444,13 +437,6 @@ void IslandScene::composite(DemoContext& ctx, double t, double step) {
     pass.afterCount = static_cast<int32_t>(glows.size());
     drawFinalPass(ctx, pass);
     seedRandom(seedFromValue(t * 100000.0));
-}
-
-ScenePhase IslandScene::phase() const {
-    if (frameCount < 0) {
-        return ScenePhase::Waiting;
-    }
-    return localTime > kIslandEndTime ? ScenePhase::Over : ScenePhase::Active;
 }
 
 Scene* makeIslandScene() {

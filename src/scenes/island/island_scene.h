@@ -4,12 +4,11 @@
 // 59.6 s and draws until 63.85 s.
 #pragma once
 
-#include "framework/frame_inputs.h"
-#include "framework/scene.h"
 #include "math/ripple_surface.h"
 #include "math/spline.h"
 #include "math/vector3.h"
 #include "render/particles.h"
+#include "scenes/common/scene_clock.h"
 
 #include <cstdint>
 #include <vector>
@@ -73,28 +72,17 @@ constexpr int32_t kIslandSparkRecords = 1001;
 // The points the vines grow towards and the flowers and glints surround.
 extern const Vector3 kIslandAnchors[kIslandAnchorCount];
 
-class IslandScene : public Scene {
+// The clock equals clockSum; the pacing scales the shared step, in part also while the scene
+// waits for logoDone.
+class IslandScene : public ClockedScene {
 public:
     IslandScene();
 
-    void setTime(const double& t) override { localTime = t; }
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
-    ScenePhase phase() const override;
-    double clock() const override { return localTime; }
 
-    // The clock values load leaves.
-    void startClock();
-    // The frame's clock: the end test, the pacing (scaling the shared step in place), the inputs
-    // copy, the advance and the hand-over flag. False when the scene draws nothing this frame.
-    bool advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame);
-
-    double localTime = 0.0; // equals clockSum
-    double clockSum = 0.0;
-    int32_t frameCount = -1;
     int32_t slotBase = 200;
-    FrameInputs inputs;
 
     RippleSurface ripple;
     std::vector<Vector3> samplePositions;
@@ -115,7 +103,8 @@ private:
     void composite(DemoContext& ctx, double t, double step);
 };
 
-// The island scene being rendered; the receiver callback reaches the scene through it.
+// The island scene while its render runs, null otherwise; the receiver callback reaches the
+// scene through it.
 extern IslandScene* activeIslandScene;
 
 // ---- load-time growth (island_growth.cpp) ------------------------------------------------------

@@ -85,6 +85,9 @@ void drawSwarmSquare(int i, double t) {
 
 // The swarm of 1021 tumbling squares, drawn additively into the offscreen buffer.
 void drawLoadingSwarm(DemoContext& ctx) {
+    if (activeLoadingScene == nullptr) {
+        return;
+    }
     const double t = activeLoadingScene->localTime;
     glDisable(GL_CULL_FACE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -157,6 +160,17 @@ void drawLoadingPicture(DemoContext& ctx, double t) {
     glPopMatrix();
 }
 
+void loadingPacingInPlace(double, double& step) {
+    step *= 0.3;
+}
+
+constexpr SceneClockRule kLoadingClock = [] {
+    SceneClockRule rule;
+    rule.start = {0.0, 0.0, 0};
+    rule.pacing = loadingPacingInPlace;
+    return rule;
+}();
+
 } // namespace
 
 double loadingFade(double t) {
@@ -164,8 +178,7 @@ double loadingFade(double t) {
 }
 
 void LoadingScene::load(DemoContext& ctx) {
-    localTime = 0.0;
-    frameCount = 0;
+    startSceneClock(*this, kLoadingClock);
     slotBase = 900;
     ctx.createRenderTexture(kLoadingGlowA, 128, 128);
     ctx.createRenderTexture(kLoadingGlowB, 128, 128);
@@ -179,10 +192,10 @@ void LoadingScene::load(DemoContext& ctx) {
 void LoadingScene::render(double* amount, RenderTarget& target, DemoContext& ctx,
                           FrameInputs* inputs) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    localTime += 0.3 * *amount;
-    ctx.currentInputs = inputs;
-    frameCount += 1;
-    activeLoadingScene = this;
+    // The caller's amount stays as it is.
+    double step = *amount;
+    advanceSceneClock(*this, kLoadingClock, &step, ctx, inputs);
+    const ActiveSceneScope<LoadingScene> active(activeLoadingScene, *this);
     ctx.nearPlane = 0.01;
     ctx.farPlane = 10.0;
     restoreWindowProjection(ctx, target);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/scene.h"
+#include "scenes/common/scene_clock.h"
 
 #include <cstdint>
 
@@ -22,16 +23,17 @@ enum LoadingSlot : int32_t {
     kLoadingAnisotropicBlurProgram = 912,
 };
 
-class LoadingScene : public Scene {
+// The clock has no start or end and is never scheduled (its phase stays Waiting); frameCount
+// counts renders from 0.
+class LoadingScene : public Scene, public SceneClock {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    // The loading clock is its localTime alone: a time set here is where the next step adds on.
+    void setTime(const double& t) override { localTime = clockSum = t; }
     // `amount` is the load-progress amount, not a frame step: the clock advances by 0.3 x it.
     void render(double* amount, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* inputs) override;
     void load(DemoContext& ctx) override;
 
-    double localTime = 0.0;
-    int32_t frameCount = 0;
     int32_t slotBase = 900;
 };
 

@@ -481,6 +481,9 @@ void drawLogoStrip(DemoContext& ctx, const ContentFrame& f) {
 } // namespace
 
 void drawLogoScene(DemoContext& ctx) {
+    if (activeLogoScene == nullptr) {
+        return;
+    }
     LogoScene& scene = *activeLogoScene;
     const double t = scene.localTime;
     const double bf = 1.0 - clamp01((t - 37.0) * 0.5);

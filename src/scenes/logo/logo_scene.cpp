@@ -25,6 +25,15 @@ LogoScene* activeLogoScene = nullptr;
 
 namespace {
 
+// Active from the first frame; hands over at 40.1 s and stops drawing once past 49 s.
+constexpr SceneClockRule kLogoClock = [] {
+    SceneClockRule rule =
+        chainedSceneClock(nullptr, &logoDone, kLogoHandOverTime, kLogoEndTime, nullptr);
+    rule.start = {0.0, kLogoStartTime, 0};
+    rule.sharedInputs = SharedInputs::OwnCopy;
+    return rule;
+}();
+
 void setSceneCamera(LogoScene& scene, DemoContext& ctx, double t) {
     const double lookX = scene.inputs.lookX;
     const double lookY = scene.inputs.lookY;
@@ -127,6 +136,8 @@ void fadeFromBlack(double t) {
 
 } // namespace
 
+LogoScene::LogoScene() : ClockedScene(kLogoClock) {}
+
 void LogoScene::load(DemoContext& ctx) {
     localTime = 0.0;
     frameCount = 0;
@@ -159,37 +170,21 @@ void LogoScene::load(DemoContext& ctx) {
     startClock();
 }
 
-void LogoScene::startClock() {
-    localTime = 0.0;
-    frameCount = 0;
-    clockSum = kLogoStartTime;
-}
-
-ScenePhase LogoScene::phase() const {
-    if (frameCount == 0) {
-        return ScenePhase::Waiting;
-    }
-    return localTime > kLogoEndTime ? ScenePhase::Over : ScenePhase::Active;
-}
-
 void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                        FrameInputs* frame) {
-    if (localTime > kLogoEndTime) {
+    // Once over, the scene still clears the frame for the scenes rendered after it.
+    if (!advanceClock(timeStep, ctx, frame)) {
         if (!ctx.clockOnly) {
             glClear(GL_COLOR_BUFFER_BIT | depthClearBits());
         }
         return;
     }
-    const double step = *timeStep;
-    const double t = advanceClock(step);
-
-    inputs = *frame;
-    ctx.currentInputs = &inputs;
-    frameCount += 1;
     if (ctx.clockOnly) {
         return;
     }
-    activeLogoScene = this;
+    const double step = *timeStep;
+    const double t = localTime;
+    const ActiveSceneScope<LogoScene> active(activeLogoScene, *this);
     ctx.nearPlane = 0.01;
     ctx.farPlane = 50.0;
     restoreWindowProjection(ctx, target);
@@ -239,16 +234,6 @@ void LogoScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
     itemEnded("bars");
     frame->aux = t;
     glFlush();
-}
-
-double LogoScene::advanceClock(double step) {
-    localTime += step;
-    clockSum += step;
-    localTime = clockSum;
-    if (localTime > kLogoHandOverTime) {
-        logoDone = true;
-    }
-    return localTime;
 }
 
 Scene* makeLogoScene() {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "framework/demo_context.h"
-#include "framework/frame_inputs.h"
-#include "framework/scene.h"
+#include "scenes/common/scene_clock.h"
 #include "scenes/logo/beam_network.h"
 
 #include <cstdint>
@@ -36,35 +35,26 @@ constexpr double kLogoEndTime = 49.0;
 // weight falls under 0.01, so the gain also sets how long the last clouds linger.
 constexpr double kCloudGain = 1.5;
 
-class LogoScene : public Scene {
+// The clock starts at -5.9 s and equals clockSum after every active render; the step is never
+// scaled.
+class LogoScene : public ClockedScene {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    LogoScene();
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
-    ScenePhase phase() const override;
-    double clock() const override { return localTime; }
 
-    // The clock values load leaves: the clock starts at -5.9 s.
-    void startClock();
-
-    double localTime = 0.0; // equals clockSum after every active render
-    double clockSum = 0.0;
-    int32_t frameCount = 0;
     int32_t slotBase = 100;
     BeamNetwork network;
-    FrameInputs inputs;
 
     int32_t slot(int32_t offset) const { return slotBase + offset; }
-    // Adds the frame step to the clock and sets logoDone once past the hand-over; returns the
-    // new localTime.
-    double advanceClock(double step);
 };
 
 // Depth scatter of the beams, computed by the content pass every frame it visits a beam and read
 // by its darkening quad. 0 after load.
 extern double beamScatter;
-// The logo scene being rendered; the content callback reaches the scene through it.
+// The logo scene while its render runs, null otherwise; the content callback reaches the scene
+// through it.
 extern LogoScene* activeLogoScene;
 
 // The scene's 3D content, drawn into the offscreen buffer as the receiver callback of the pass.

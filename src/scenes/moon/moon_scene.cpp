@@ -42,6 +42,16 @@ void moonPacingInPlace(double t, double& step) {
     step *= 1.0 - 0.2 * std::sin(kPi * clamp01((t - 54.0) * 0.28));
 }
 
+// Starts with islandDone and hands over at 61.2 s, which also ends it.
+constexpr SceneClockRule kMoonClock = [] {
+    SceneClockRule rule =
+        chainedSceneClock(&islandDone, &moonDone, kMoonHandOverTime, kNeverEnds, moonPacingInPlace);
+    rule.endsAtHandOver = true;
+    rule.clampAtZero = true;
+    rule.inputsCopy = InputsCopy::EveryFrame;
+    return rule;
+}();
+
 // ---- load ---------------------------------------------------------------------------------------
 
 void createRenderTextures(DemoContext& ctx) {
@@ -247,11 +257,7 @@ Vector3 moonOffsetAt(double t) {
     return Vector3(1.0f, static_cast<float>(std::max(0.0, 0.5 * (t - 36.0)) - 4.0), 0.0f);
 }
 
-void MoonScene::startClock() {
-    localTime = 0.0;
-    clockSum = 0.0;
-    frameCount = -1;
-}
+MoonScene::MoonScene() : ClockedScene(kMoonClock) {}
 
 void MoonScene::load(DemoContext& ctx) {
     startClock();
@@ -266,30 +272,12 @@ void MoonScene::load(DemoContext& ctx) {
     moonOffset = moonOffsetAt(0.0);
 }
 
-bool MoonScene::advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame) {
-    inputs = *frame;
-    if (moonDone || !islandDone) {
-        return false;
-    }
-    const double t = localTime;
-    moonPacingInPlace(t, *timeStep);
-    scaledStep = *timeStep;
-    clockSum += *timeStep;
-    localTime = std::max(0.0, clockSum);
-    if (localTime > kMoonHandOverTime) {
-        moonDone = true;
-    }
-    ctx.currentInputs = frame;
-    frameCount += 1;
-    return true;
-}
-
 void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                        FrameInputs* frame) {
     if (!advanceClock(timeStep, ctx, frame) || ctx.clockOnly) {
         return;
     }
-    activeMoonScene = this;
+    const ActiveSceneScope<MoonScene> active(activeMoonScene, *this);
     const double t = localTime;
     stepThreads(*this, t);
     itemEnded("thread springs");
@@ -313,13 +301,6 @@ void MoonScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
 
     glPopMatrix();
     frame->aux = localTime;
-}
-
-ScenePhase MoonScene::phase() const {
-    if (frameCount < 0) {
-        return ScenePhase::Waiting;
-    }
-    return moonDone ? ScenePhase::Over : ScenePhase::Active;
 }
 
 Scene* makeMoonScene() {

@@ -3,11 +3,10 @@
 // Starts with islandDone and draws until it hands over (moonDone) at local 61.2 s.
 #pragma once
 
-#include "framework/frame_inputs.h"
-#include "framework/scene.h"
 #include "math/spline.h"
 #include "math/spring_chain.h"
 #include "math/vector3.h"
+#include "scenes/common/scene_clock.h"
 
 #include <array>
 #include <cstdint>
@@ -58,25 +57,15 @@ constexpr int32_t kMoonScatterCount = 1000;
 constexpr int32_t kMoonWirePathPoints = 100;
 constexpr int32_t kMoonWireAnchorCount = 6;
 
-class MoonScene : public Scene {
+// The clock is max(0, clockSum); the inputs copy is refreshed every frame, also while the scene
+// waits or is over. The frame that sets moonDone is the scene's last. The water layer captures
+// the picture while frameCount is below 2.
+class MoonScene : public ClockedScene {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    MoonScene();
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
-    ScenePhase phase() const override;
-    double clock() const override { return localTime; }
-
-    void startClock();
-    // The inputs copy (every frame), the activity test, the pacing (in place), the advance and the
-    // hand-over flag, which also marks the last frame. False when the scene draws nothing.
-    bool advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame);
-
-    double localTime = 0.0; // max(0, clockSum)
-    double clockSum = 0.0;
-    int32_t frameCount = -1; // the water layer captures the picture while this is below 2
-    double scaledStep = 0.0; // this frame's step after the pacing
-    FrameInputs inputs;
 
     // Points the barbed wire is tied to, at the front (z 1) and back (z -1) of the house.
     std::array<Vector3, kMoonWireAnchorCount> wireAnchors;
@@ -97,7 +86,8 @@ public:
     Vector3 moonOffset;
 };
 
-// The moon scene being rendered; the receiver callback reaches the scene through it.
+// The moon scene while its render runs, null otherwise; the receiver callback reaches the scene
+// through it.
 extern MoonScene* activeMoonScene;
 
 // Everything drawn inside the shadowed pass, in its fixed order (moon_layers.cpp).

@@ -279,28 +279,26 @@ void sharkPacingInPlace(double t, double& step) {
     }
 }
 
-void SharkScene::startClock() {
-    clockSum = kSharkStartTime;
-    localTime = kSharkStartTime;
-    frameCount = -1;
+namespace {
+
+bool endFadeComplete(double t) {
+    return (t - kSharkFadeStart) * kSharkFadeRate > kSharkFadeEnd;
 }
 
-bool SharkScene::advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame) {
-    if (!waterDone || demoEnded) {
-        return false;
-    }
-    inputs = *frame;
-    sharkPacingInPlace(localTime, *timeStep);
-    scaledStep = *timeStep;
-    clockSum += *timeStep;
-    localTime = clockSum;
-    ctx.currentInputs = frame;
-    frameCount += 1;
-    if ((localTime - kSharkFadeStart) * kSharkFadeRate > kSharkFadeEnd) {
-        demoEnded = true;
-    }
-    return true;
-}
+// Starts with its clock at -3 s in the frame after waterDone (it is rendered before the water
+// scene) and ends the presentation once the end fade is complete.
+constexpr SceneClockRule kSharkClock = [] {
+    SceneClockRule rule =
+        chainedSceneClock(&waterDone, &demoEnded, kNeverEnds, kNeverEnds, sharkPacingInPlace);
+    rule.start = {kSharkStartTime, kSharkStartTime, -1};
+    rule.pastHandOver = endFadeComplete;
+    rule.endsAtHandOver = true;
+    return rule;
+}();
+
+} // namespace
+
+SharkScene::SharkScene() : ClockedScene(kSharkClock) {}
 
 void SharkScene::growTrees(double t, double step) {
     if (t > -0.5 && t < 20.0) {
@@ -326,7 +324,7 @@ void SharkScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     }
     const double t = localTime;
     const double step = scaledStep;
-    activeSharkScene = this;
+    const ActiveSceneScope<SharkScene> active(activeSharkScene, *this);
     sharkPassTime = t;
     ctx.sceneStep = step;
     drawTitleStrip(*this, ctx, target);
@@ -378,13 +376,6 @@ void SharkScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     glBlendFunc(GL_ONE, GL_ONE);
     glPopMatrix();
     frame->aux = localTime;
-}
-
-ScenePhase SharkScene::phase() const {
-    if (frameCount < 0) {
-        return ScenePhase::Waiting;
-    }
-    return demoEnded ? ScenePhase::Over : ScenePhase::Active;
 }
 
 Scene* makeSharkScene() {

@@ -8,11 +8,10 @@
 // (shark_layers_a.cpp, seconds 0.08 to 100) and the finale (shark_finale.cpp, from second 79).
 #pragma once
 
-#include "framework/frame_inputs.h"
-#include "framework/scene.h"
 #include "math/ripple_surface.h"
 #include "math/spring_chain.h"
 #include "math/vector3.h"
+#include "scenes/common/scene_clock.h"
 #include "scenes/shark/branch_tree.h"
 
 #include <cstdint>
@@ -90,20 +89,15 @@ constexpr int32_t kSharkScatterCount = 1000;
 constexpr int32_t kSharkRippleSize = 512;
 constexpr double kSharkRippleInterval = 0.02;
 
-class SharkScene : public Scene {
+// The clock equals clockSum and is negative during the title strip; the speed bumps scale the
+// shared step in place. demoEnded is set once the end fade is complete, (t - 133.5) x 0.16 >
+// 1.25; the frame that sets it is still drawn.
+class SharkScene : public ClockedScene {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    SharkScene();
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
-    ScenePhase phase() const override;
-    double clock() const override { return localTime; }
-
-    void startClock();
-    // The activity test, the inputs copy, the speed bumps (in place, kept in scaledStep), the
-    // advance, and demoEnded once the end fade is complete: (t - 133.5) x 0.16 > 1.25. The frame
-    // that sets it is still drawn. False when the scene draws nothing this frame.
-    bool advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame);
 
     int32_t slot(int32_t offset) const { return slotBase + offset; }
     // The load's first step: the two tree roots, an empty ripple and floatOffset at the origin.
@@ -112,12 +106,7 @@ public:
     // 23 < t < 42.
     void growTrees(double t, double step);
 
-    double localTime = 0.0; // equals clockSum; negative during the title strip
-    double clockSum = 0.0;
-    int32_t frameCount = -1; // active frames, -1 after load
-    double scaledStep = 0.0; // this frame's step after the speed bumps
     int32_t slotBase = 700;
-    FrameInputs inputs;
 
     // The finale's strands: nine chains of ten nodes, placed once by the finale.
     SpringChain chains[kSharkChainCount];
@@ -150,8 +139,9 @@ void setSharkCamera(DemoContext& ctx, double t);
 // 89 s on.
 double sharkFovAdjust(double t);
 
-// The scene being rendered and its localTime, stored by render before the shadowed pass: the
-// receiver callback reaches the scene through them, and the coils read the time.
+// The scene while its render runs (null otherwise) and its localTime, stored by render before the
+// shadowed pass: the receiver callback reaches the scene through them, and the coils read the
+// time.
 extern SharkScene* activeSharkScene;
 extern double sharkPassTime;
 

@@ -217,11 +217,19 @@ int32_t twirlCircularGlowPasses(double t) {
     return static_cast<int32_t>(3.0 - 3.0 * clamp01(2.0 * (t - 38.5)));
 }
 
-void TwirlScene::startClock() {
-    localTime = 0.0;
-    clockSum = 0.0;
-    frameCount = -1;
-}
+namespace {
+
+// Starts with moonDone, hands over at 81.35 s and draws until 87.8 s.
+constexpr SceneClockRule kTwirlClock = [] {
+    SceneClockRule rule = chainedSceneClock(&moonDone, &twirlDone, kTwirlHandOverTime,
+                                            kTwirlEndTime, twirlPacingInPlace);
+    rule.clampAtZero = true;
+    return rule;
+}();
+
+} // namespace
+
+TwirlScene::TwirlScene() : ClockedScene(kTwirlClock) {}
 
 void TwirlScene::loadRope() {
     rope.create(kTwirlRopeNodes);
@@ -313,23 +321,6 @@ void TwirlScene::load(DemoContext& ctx) {
     loadTextures(ctx);
 }
 
-bool TwirlScene::advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame) {
-    if (localTime > kTwirlEndTime || !moonDone) {
-        return false;
-    }
-    inputs = *frame;
-    twirlPacingInPlace(localTime, *timeStep);
-    scaledStep = *timeStep;
-    clockSum += *timeStep;
-    localTime = std::max(0.0, clockSum);
-    ctx.currentInputs = frame;
-    frameCount += 1;
-    if (localTime > kTwirlHandOverTime) {
-        twirlDone = true;
-    }
-    return true;
-}
-
 void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                         FrameInputs* frame) {
     if (!advanceClock(timeStep, ctx, frame) || ctx.clockOnly) {
@@ -351,7 +342,7 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     setTwirlCamera(ctx, t, inputs.wheel);
     setShiftedLightCamera(ctx);
 
-    activeTwirlScene = this;
+    const ActiveSceneScope<TwirlScene> active(activeTwirlScene, *this);
     const CameraRecord camera = sceneCamera(ctx);
     itemEnded("curl, camera");
     renderShadowedScene(ctx, target, nullptr, drawTwirlReceivers, 0, 32, 0, camera, camera,
@@ -382,13 +373,6 @@ void TwirlScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
         itemEnded("grain");
     }
     frame->aux = t;
-}
-
-ScenePhase TwirlScene::phase() const {
-    if (frameCount < 0) {
-        return ScenePhase::Waiting;
-    }
-    return localTime > kTwirlEndTime ? ScenePhase::Over : ScenePhase::Active;
 }
 
 Scene* makeTwirlScene() {

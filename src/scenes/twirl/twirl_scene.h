@@ -4,12 +4,11 @@
 // at local 81.35 s and draws until 87.8 s.
 #pragma once
 
-#include "framework/frame_inputs.h"
-#include "framework/scene.h"
 #include "math/spline.h"
 #include "math/spring_chain.h"
 #include "math/vector3.h"
 #include "render/particles.h"
+#include "scenes/common/scene_clock.h"
 #include "scenes/twirl/curl_line.h"
 
 #include <cstdint>
@@ -65,25 +64,15 @@ constexpr int32_t kTwirlTrailRecords = 2002;
 constexpr int32_t kLeafRingLimit = 1800;
 constexpr int32_t kSparkRingLimit = 1900;
 
-class TwirlScene : public Scene {
+// The clock is max(0, clockSum); the speed bumps scale the shared step in place.
+class TwirlScene : public ClockedScene {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    TwirlScene();
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
-    ScenePhase phase() const override;
-    double clock() const override { return localTime; }
 
-    void startClock();
-    // The activity test, the inputs copy, the speed bumps (in place, kept in scaledStep), the
-    // advance and the hand-over flag. False when the scene draws nothing this frame.
-    bool advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame);
-
-    double localTime = 0.0; // max(0, clockSum)
-    double clockSum = 0.0;
-    int32_t frameCount = -1;
     CurlLine curl;
-    FrameInputs inputs;
     // Points scattered over the shell mesh at load: positions, normals, crosses, attributes.
     std::vector<Vector3> scatterPositions;
     std::vector<Vector3> scatterNormals;
@@ -91,7 +80,6 @@ public:
     std::vector<Vector3> scatterAttributes;
     // The scene's curve records; the first 20 hold the helix traces over the scatter points.
     std::vector<Spline> helixTraces = std::vector<Spline>(kTwirlSplineRecords);
-    double scaledStep = 0.0;
     SpringChain rope;
     TrailSet leafTrails = TrailSet(kTwirlTrailRecords);
     TrailSet sparkTrails = TrailSet(kTwirlTrailRecords);
@@ -119,7 +107,8 @@ int32_t twirlCircularGlowPasses(double t);
 // The scene's layers inside the shadowed pass (twirl_layers*.cpp).
 void drawTwirlLayers(TwirlScene& scene, DemoContext& ctx);
 
-// The twirl scene being rendered; the receiver callback reaches it through this.
+// The twirl scene while its render runs, null otherwise; the receiver callback reaches it
+// through this.
 extern TwirlScene* activeTwirlScene;
 
 Scene* makeTwirlScene();

@@ -134,17 +134,21 @@ void drawFlickerPicture(DemoContext& ctx, double t) {
     }
 }
 
+// Starts with twirlDone, hands over at 88 s and draws until 92 s.
+constexpr SceneClockRule kWaterClock = [] {
+    SceneClockRule rule = chainedSceneClock(&twirlDone, &waterDone, kWaterHandOverTime,
+                                            kWaterEndTime, waterPacingInPlace);
+    rule.auxAtAdvance = true;
+    return rule;
+}();
+
 } // namespace
 
 double waterFovAdjust(double t) {
     return fieldOfViewAdjust(t, 10.0);
 }
 
-void WaterScene::startClock() {
-    localTime = 0.0;
-    clockSum = 0.0;
-    frameCount = -1;
-}
+WaterScene::WaterScene() : ClockedScene(kWaterClock) {}
 
 void WaterScene::load(DemoContext& ctx) {
     startClock();
@@ -270,19 +274,13 @@ void WaterScene::buildGround() {
                         groundTriangleCount);
 }
 
-bool WaterScene::advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame) {
-    const double t = localTime;
-    if (t > kWaterEndTime || !twirlDone) {
-        return false;
-    }
-    double& step = *timeStep;
+void waterPacingInPlace(double t, double& step) {
     if (t > 1.5 && t < 5.5) {
         step *= 1.0 - 0.15 * speedBump((t - 1.5) * 0.25, 1.0);
     }
     if (t > 53.5 && t < 59.9) {
         step *= 1.0 + 0.18 * speedBump((t - 53.5) * 0.1562499976716936, 2.9);
     }
-    inputs = *frame;
     if (t > 29.0 && t < 38.7) {
         step *= (1.0 - 0.79 * speedBump((t - 29.0) * 0.33, 1.0)) *
                 (1.0 + 2.1 * speedBump((t - 34.5) * 0.24, 1.0));
@@ -299,16 +297,6 @@ bool WaterScene::advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* f
     if (t > 82.0 && t < 90.3) {
         step *= 1.0 + 0.14 * speedBump((t - 82.0) * 0.12, 1.0);
     }
-    scaledStep = step;
-    clockSum += step;
-    localTime = clockSum;
-    if (localTime > kWaterHandOverTime) {
-        waterDone = true;
-    }
-    ctx.currentInputs = frame;
-    frame->aux = localTime;
-    frameCount += 1;
-    return true;
 }
 
 void WaterScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx,
@@ -317,7 +305,7 @@ void WaterScene::render(double* timeStep, RenderTarget& target, DemoContext& ctx
     if (!advanceClock(timeStep, ctx, frame) || ctx.clockOnly) {
         return;
     }
-    activeWaterScene = this;
+    const ActiveSceneScope<WaterScene> active(activeWaterScene, *this);
     ctx.sceneStep = scaledStep;
     drawFrame(target, ctx, t);
 }
@@ -385,13 +373,6 @@ void drawWaterLayers(DemoContext& ctx) {
     itemEnded("clear");
     drawWaterLateLayers(*activeWaterScene, ctx);
     drawWaterEarlyLayers(*activeWaterScene, ctx);
-}
-
-ScenePhase WaterScene::phase() const {
-    if (frameCount < 0) {
-        return ScenePhase::Waiting;
-    }
-    return localTime > kWaterEndTime ? ScenePhase::Over : ScenePhase::Active;
 }
 
 Scene* makeWaterScene() {

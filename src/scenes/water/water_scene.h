@@ -3,13 +3,12 @@
 // hourglass. Starts with twirlDone, hands over (waterDone) at local 88 s and draws until 92 s.
 #pragma once
 
-#include "framework/frame_inputs.h"
-#include "framework/scene.h"
 #include "math/fluid_grid.h"
 #include "math/geometry.h"
 #include "math/spline.h"
 #include "math/spring_chain.h"
 #include "math/vector3.h"
+#include "scenes/common/scene_clock.h"
 
 #include <cstdint>
 
@@ -79,23 +78,15 @@ constexpr int32_t kWaterTriangulatedPointCount = 2990; // the rest are never tri
 constexpr int32_t kWaterGroundTriangleCapacity = 12000;
 constexpr int32_t kWaterFluidSize = 32;
 
-class WaterScene : public Scene {
+// The clock equals clockSum; the speed bumps scale the shared step in place, and each advance
+// writes the clock into the frame's aux.
+class WaterScene : public ClockedScene {
 public:
-    void setTime(const double& t) override { localTime = t; }
+    WaterScene();
     void render(double* timeStep, RenderTarget& target, DemoContext& ctx,
                 FrameInputs* frame) override;
     void load(DemoContext& ctx) override;
-    ScenePhase phase() const override;
-    double clock() const override { return localTime; }
 
-    void startClock();
-    // The activity test, the speed bumps (in place, kept in scaledStep) with the inputs copy after
-    // the second of them, the advance, the hand-over flag and aux. False when nothing is drawn.
-    bool advanceClock(double* timeStep, DemoContext& ctx, FrameInputs* frame);
-
-    double localTime = 0.0; // equals clockSum
-    double clockSum = 0.0;
-    int32_t frameCount = -1;
     SpringChain strands[kWaterStrandCount]; // the tassel, advanced while 4 < t < 73
     FluidGrid fluid;                        // 32 x 32, stirred at its rim until 52 s
     Spline rodPaths[kWaterRodPathCount];    // rod m's curve of this frame (0 .. 9 used)
@@ -105,8 +96,6 @@ public:
     Vector3 tipPositions[kWaterTipCount];
     Vector3 tipDirections[kWaterTipCount];
     Spline fishPath; // rebuilt for each fish
-    FrameInputs inputs;
-    double scaledStep = 0.0; // this frame's step after the speed bumps
     Vector3 cubeOffset = Vector3(0.0f, 0.0f, 7.0f);
     Vector3 cubeVelocity = Vector3(0.0f, 0.0f, 0.0f);
     double cubeSquash = 0.0;
@@ -125,12 +114,16 @@ private:
     void drawFrame(RenderTarget& target, DemoContext& ctx, double t);
 };
 
-// The water scene being rendered; the receiver callback reaches the scene through it.
+// The water scene while its render runs, null otherwise; the receiver callback reaches the scene
+// through it.
 extern WaterScene* activeWaterScene;
 
 // The receiver callback of the shadowed pass: the music-box layers, then the early layers, on the
 // active water scene.
 void drawWaterLayers(DemoContext& ctx);
+
+// The speed bumps at scene time t, multiplied into the step one after another.
+void waterPacingInPlace(double t, double& step);
 
 // The camera of scene time t: the time windows until 52 s, then the key chain.
 void setWaterCamera(DemoContext& ctx, double t);
