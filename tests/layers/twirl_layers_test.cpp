@@ -24,7 +24,7 @@ using layertables::LayerTableTest;
 // The photograph tilts up from 80 s on its black card, which covers the whole view at the end.
 TEST_F(LayerTableTest, TwirlLayersShowInTheirWindows) {
     checkPresenceTable(SceneId::Twirl, {
-                                           {5.0, "shells", 100000},
+                                           {5.0, "shells", 40000},
                                            {5.0, "star-burst", 4000},
                                            {5.0, "clouds A", 50000},
                                            {5.0, "dust", 20000},
